@@ -1,0 +1,38 @@
+// Module U: whole-file text utilities.
+//
+// A data string is one block straight from the system (m_alloc_area) holding a file's text
+// followed by one zero byte; it belongs to the caller, who returns it with u_free_ds. The text may
+// contain any byte, but the first zero byte ends it for every later use. The editing routines
+// work in place on a terminated text and never make it longer.
+#pragma once
+
+#include <cstddef>
+
+namespace tavo {
+
+// Loads the whole file `ds` into a new data string. A carriage return that stands directly
+// before a line feed is dropped; nothing else is translated. `*length`, when given, receives the
+// number of text bytes before the terminator (zero bytes inside the text included). Null when
+// the file cannot be opened or read (a directory, a read error); a refused block ends the
+// process (m_fatal_out_of_memory).
+char* u_load_ds(const char* ds, size_t* length = nullptr);
+
+// Returns a data string from u_load_ds to the system; null is ignored.
+void u_free_ds(char* ds);
+
+// Blanks the comment lines of a grammar source in place: a line whose very first character is
+// "*" loses everything up to (not including) its line feed, so line numbers stay those of the
+// file; a "*" anywhere else is ordinary text. Returns `T`.
+char* u_strip_comments(char* T);
+
+// Removes the quotes of a quoted word in place: when `T` begins with "'", every "'" is removed
+// and the character right after a removed quote is kept whatever it is ('it''s' -> it's,
+// '' -> '). A text without a leading quote is left unchanged. Returns `T`.
+char* u_strip_quote1(char* T);
+
+// Opens the file `ds` in the text editor ("vi", found on the PATH) and waits for it to end. The
+// name is handed over as one argument without a shell (a name beginning with "-" is passed as
+// "./" + name so that it cannot read as an option). Failures are ignored.
+void u_edit_ds(const char* ds);
+
+}  // namespace tavo
