@@ -1,0 +1,241 @@
+// The compact parse table: what the parse engine needs of a compiled state machine, with every
+// collection turned into an array or a sorted vector, and its file (".LRS").
+//
+// Two forms. In memory the table is the native records below (64-bit pointers, XV vectors),
+// all in one memory area set, `LR2::mc`, released whole by `lr2_free`. On disk it is the 32-bit
+// little-endian image of the table wrapped in an area file (support/m.h): the records of
+// LR2_FILE_* in a fixed order, every pointer stored as its offset from the set's base (0 for
+// null). Condensing builds the image first (in a one-block set of its own, `LR2::image`, sized
+// exactly) and derives the native table from it; loading reads an image with `m_get`, validates
+// all of it, and derives the native table the same way. So a table built by a compile and the
+// same table loaded from its file have the same native layout.
+//
+// Records come zero-filled; a null vector is an empty one (the image has no empty vectors).
+//
+// Saving a compiled table (the compile's step "0209 Saving LR parse table"):
+//   lr->lr2 = lr_condense(lr);                      // also sets lr->mc = lr->lr2->mc
+//   lr_relocate(lr->lr2, -reinterpret_cast<intptr_t>(m_base(lr->mc)));
+//   lr->errors.save = m_put(lr->lr2->image, lr2_image_root(lr->lr2), lr->save_file);
+// After the relocation the native table holds offsets from m_base(mc) and is not used for
+// parsing; lr2_free (through lr_free) still releases it. A parse loads the saved file.
+#pragma once
+
+#include <cstdint>
+
+#include "support/m.h"
+#include "support/x.h"
+
+namespace tavo {
+
+struct LR;        // compile record (lr/lr.h)
+struct LR_SPACE;  // what one skip of white space passed over (runtime/lr_parse.h)
+
+struct LR2_S;
+struct LR2_A;
+struct LR2_At;
+struct LR2_R;
+struct LR2_RC;
+struct LR2_NT;
+
+// The white-space skipper of the parse engine: skips white space and comments from the text
+// position `a`, fills `space`, and returns the first position not skipped.
+using LR2_SEPARATOR = const char* (*)(LR_SPACE* space, const char* a);
+
+// The parse engine's skipper (defined in runtime/lr_parse.cc with exactly this type); the
+// loader puts it into `LR2::separator`.
+const char* lr_separator(LR_SPACE* space, const char* a);
+
+// --- Results of lr2_open ---
+inline constexpr int32_t LR2_OK = 0;           // loaded
+inline constexpr int32_t LR2_CANNOT_OPEN = 3;  // the file cannot be opened (m_get's code)
+inline constexpr int32_t LR2_BAD_AREA = 4;     // the area file itself is unsound (m_get's code
+                                               // M_BAD_FILE: shorter than its header says, or
+                                               // an impossible header)
+inline constexpr int32_t LR2_INVALID = 5;      // the file is an area file but not a compact
+                                               // table: the reason names the first fault found
+// Any result other than LR2_OK and LR2_CANNOT_OPEN means "not a valid table file".
+
+// --- Native records ---
+
+// The table header. Invariants of a table in address form (after lr_condense or lr2_open):
+// every pointer is null or points inside `mc` at a record of the named kind; `start_state` and
+// `end_state` are entries of `S`; the counts are the lengths of the six arrays.
+struct LR2 {
+  const char* name;         // the grammar's name (copy)
+  const char* title;        // the grammar's title (copy); null when the grammar has none
+  M* mc;                    // the set that holds the native table; never relocated
+  M* image;                 // the one-block set holding the file image of a condensed table
+                            // (LR2_FILE_LR2 at m_base + M_RECORDS); null for a loaded table;
+                            // never relocated
+  int32_t STATES;           // states created by the compile, removed ones included
+  int32_t NTS;              // non terminals of the grammar (= NTs)
+  int32_t ACTIONS;          // listed actions created by the compile, removed ones included
+  LR2_SEPARATOR separator;  // white-space skipper the engine calls; lr_separator after
+                            // loading, null in a condensed table; never relocated
+  LR2_S* start_state;       // the start state (number 0)
+  LR2_S* end_state;         // the final state (number 1): reaching it accepts the text
+  int32_t Ss;               // entries of S
+  int32_t As;               // entries of A
+  int32_t Ats;              // entries of At
+  int32_t Rs;               // entries of R
+  int32_t RCs;              // entries of RC
+  int32_t NTs;              // entries of NT
+  LR2_S* S;                 // states, in creation order
+  LR2_A* A;                 // non-terminal actions, in creation order
+  LR2_At* At;               // terminal actions, in creation order
+  LR2_R* R;                 // rules, in rule-list order (the start rule included)
+  LR2_RC* RC;               // rule components, in creation order
+  LR2_NT* NT;               // non terminals, in ascending byte order of their names
+};
+
+// A state. Vectors hold record pointers and have key offset 0 (the key is the first field of
+// the records); searched ones are strictly ascending in their key.
+struct LR2_S {
+  int32_t states;  // the state's number from the compile; ascending along S, with gaps
+  LR2_R* reduce;   // the rule the state reduces by; null when none
+  XV* NT;          // LR2_A: the state's non-terminal actions in ascending byte order of their
+                   // non terminals' names (walked only); null when none
+  XV* t[2];        // LR2_At by ascending character code: [0] primary, [1] secondary terminal
+                   // table; null when the state has no such table
+  XV* REACTION;    // LR2_A by ascending number of the uncovered state; null when the state
+                   // does not reduce (a loaded table may still have a reduce without
+                   // reactions or reactions without a reduce: the engine checks both)
+};
+
+// A non-terminal action (also a reaction: one record may be referred to from the NT vector of
+// the state it leaves and from the REACTION vectors of the states that reduce into it).
+struct LR2_A {
+  int32_t k;              // as a reaction: number of the state that must be uncovered (the key
+                          // of REACTION vectors); otherwise 0 or a value left by the compile
+  unsigned push : 1;      // 1 push a new stack entry when taken; 0 reuse the uncovered entry
+  unsigned repeat : 2;    // 0 ordinary, 1 enters a repeated non terminal, 2 loop on it
+  unsigned required : 1;  // the compile's reachability mark (1 in every compiled table)
+  LR2_RC* rc;             // the rule component passed over; never null, and its nt is set
+  LR2_S* to;              // target state; never null
+};
+
+// A terminal action.
+struct LR2_At {
+  int32_t k;  // the character code, 1 to 255 (the key of terminal vectors)
+  LR2_S* to;  // target state; never null
+};
+
+// A rule.
+struct LR2_R {
+  const char* rule_name;  // the rule's name (copy); never null
+  int32_t nt;             // non-terminal components: stack entries a reduction removes (>= 0)
+};
+
+// A rule component.
+struct LR2_RC {
+  unsigned choice : 1;     // the component's options, bits 0 to 5 of the stored word
+  unsigned ignore : 1;
+  unsigned zero : 1;
+  unsigned repeat : 1;
+  unsigned optional : 1;
+  unsigned secondary : 1;
+  LR2_NT* nt;              // the component's non terminal; null for a terminal component
+};
+
+// A non terminal.
+struct LR2_NT {
+  const char* name;       // name (copy); never null
+  const char* describe;   // description from DESCRIBE (copy); null when none
+  int32_t nts;            // the non terminal's number: its index in LR2::NT
+  int32_t reduce_action;  // 0 normal, 1 string, 2 substring
+};
+
+// --- File form: 32-bit little-endian records of the image ---
+//
+// Layout of the image, in this order with nothing in between, from set offset M_RECORDS (64):
+//  1. LR2_FILE_LR2;  2. the name text, then the title text (if any);
+//  3. the arrays S, A, At, R, RC, NT;
+//  4. for each state in S order: its NT vector, its primary then secondary terminal vector,
+//     then its REACTION vector (each only when present);
+//  5. for each rule in R order: its name;
+//  6. for each non terminal in NT order: its name, then its description (if any).
+// A vector is `count`, `k` (0), then `count` 32-bit offsets. Texts are NUL-terminated.
+// The area file around it: int32 64, int32 U = 28 + image bytes, 28 meaningless header bytes,
+// the image; so set offset v lies at file offset v - 28. The words `mc` and `separator` and the
+// 28 header bytes carry no meaning and are ignored when reading.
+
+struct LR2_FILE_LR2 {
+  uint32_t name, title, mc, STATES, NTS, ACTIONS, separator, start_state, end_state;
+  uint32_t Ss, As, Ats, Rs, RCs, NTs;
+  uint32_t S, A, At, R, RC, NT;
+};
+struct LR2_FILE_S {
+  uint32_t states, reduce, NT, t[2], REACTION;
+};
+struct LR2_FILE_A {
+  uint32_t k;
+  uint32_t bits;  // bit 0 push, bits 1-2 repeat, bit 3 required, bits 4-31 zero
+  uint32_t rc, to;
+};
+struct LR2_FILE_At {
+  uint32_t k, to;
+};
+struct LR2_FILE_R {
+  uint32_t rule_name, nt;
+};
+struct LR2_FILE_RC {
+  uint32_t bits;  // bit 0 choice, 1 ignore, 2 zero, 3 repeat, 4 optional, 5 secondary
+  uint32_t nt;
+};
+struct LR2_FILE_NT {
+  uint32_t name, describe, nts, reduce_action;
+};
+
+inline constexpr int64_t LR2_FILE_ROOT = 64;        // set offset of LR2_FILE_LR2
+inline constexpr int64_t LR2_FILE_VECTOR = 8;       // vector header: count and k
+inline constexpr int64_t LR2_FILE_SLOT = 4;         // one vector slot
+static_assert(sizeof(LR2_FILE_LR2) == 84);
+static_assert(sizeof(LR2_FILE_S) == 24);
+static_assert(sizeof(LR2_FILE_A) == 16);
+static_assert(sizeof(LR2_FILE_At) == 8);
+static_assert(sizeof(LR2_FILE_R) == 8);
+static_assert(sizeof(LR2_FILE_RC) == 8);
+static_assert(sizeof(LR2_FILE_NT) == 16);
+static_assert(LR2_FILE_ROOT == M_RECORDS);
+
+// --- Operations ---
+
+// Condenses the pruned state machine of `lr` into a new table: the file image in a one-block
+// set sized exactly (`image`), and the native table derived from it in a set of its own (`mc`,
+// also stored in `lr->mc`). Reads the compile records only (their links are left as they are,
+// so the listing can still be written afterwards).
+[[nodiscard]] LR2* lr_condense(LR* lr);
+
+// Adds `rl` to every pointer inside the native table (the six arrays, name, title, start and
+// end state, and in the records reduce, the vectors and their slots, rc, to, rule_name, nt,
+// name, describe), null ones excepted; `mc`, `image`, `separator` and the `k` keys are never
+// changed. With rl = -base every pointer becomes its offset from `base`; with +base back.
+void lr_relocate(LR2* lr, intptr_t rl);
+
+// The root record of a condensed table's image: what m_put is given.
+inline void* lr2_image_root(const LR2* lr) { return m_base(lr->image) + LR2_FILE_ROOT; }
+
+// Loads the table file `ds`: reads the area file (m_get), validates the whole image (lengths,
+// every offset inside the image and at a record of the right kind, counts consistent with the
+// arrays, vectors sorted by key, texts terminated inside the image, start and end states
+// present), and only then builds the native table, with `separator` = lr_separator. On
+// success stores it in `*lr` and returns LR2_OK; otherwise `*lr` is untouched, nothing stays
+// allocated, and the result is LR2_CANNOT_OPEN, LR2_BAD_AREA or LR2_INVALID. When `reason` is
+// given, it receives a constant text that names the fault (for LR2_OK: null).
+[[nodiscard]] int32_t lr2_open(LR2** lr, const char* ds, const char** reason = nullptr);
+
+// Releases the table's sets (`image`, then `mc`, which holds the record itself). Null is
+// ignored. Works on a table in offset form too.
+void lr2_free(LR2* lr);
+
+// Lookups by halving (the vectors are strictly ascending): the terminal action of character
+// `c` in the state's table `j` (0 primary, 1 secondary), and the reaction for the uncovered
+// state number `s`; null when there is none.
+inline LR2_At* lr2_terminal(const LR2_S* S, int j, uint32_t c) {
+  return x_vector_get_int<LR2_At>(S->t[j], c);
+}
+inline LR2_A* lr2_reaction(const LR2_S* S, uint32_t s) {
+  return x_vector_get_int<LR2_A>(S->REACTION, s);
+}
+
+}  // namespace tavo
