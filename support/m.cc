@@ -1,0 +1,280 @@
+// Memory area sets: the bump allocator over system blocks, and area files.
+//
+// note [native headers]: a system block holds the native header record (M and its first area
+// header for the first block, m for later ones) in front of the block image whose byte
+// arithmetic the area-file format fixes. The image of the first block starts at the set base:
+// 36 bytes of set header, 28 bytes of area header, then the records from base + 64; a later
+// block's image reserves its 28 header bytes before its records. Image starts are 16-byte
+// aligned, so the first record of every block is.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "support/m.h"
+
+namespace tavo {
+
+namespace {
+
+constexpr int64_t ALIGN = 16;
+// Larger requests cannot be met on any machine and would overflow the block arithmetic.
+constexpr int64_t MAX_REQUEST = INT64_MAX / 4;
+constexpr size_t AREA_FILE_PREFIX = 8;  // the words a and U in front of the image
+
+constexpr int64_t round_up(int64_t n, int64_t a) { return (n + a - 1) / a * a; }
+
+constexpr int64_t FIRST_NATIVE = round_up(static_cast<int64_t>(sizeof(M)), ALIGN);
+// Chosen so that image + M_AREA_HEADER, the first record of a later block, is aligned.
+constexpr int64_t LATER_NATIVE =
+    round_up(static_cast<int64_t>(sizeof(m)) + M_AREA_HEADER, ALIGN) - M_AREA_HEADER;
+
+// The smallest multiple of M_PAGE that holds `n` bytes plus `extra`.
+int64_t page_block(int64_t n, int64_t extra) { return ((n + extra - 1) / M_PAGE + 1) * M_PAGE; }
+
+// Starts a new block for a request of `size` bytes and makes it the set's current block.
+m* add_block(M* p, int64_t size) {
+  int64_t b = size <= p->size ? p->size + M_AREA_HEADER : page_block(size, M_AREA_HEADER);
+  char* blk = static_cast<char*>(m_alloc_area(static_cast<size_t>(LATER_NATIVE + b)));
+  m* a = reinterpret_cast<m*>(blk);
+  a->x.d = a;
+  a->at = blk + LATER_NATIVE + M_AREA_HEADER;
+  a->size = b - M_AREA_HEADER;
+  x_list_append(&p->x, &a->x);
+  p->last = a;
+  p->alloc_bytes += b;
+  p->alloc_areas += 1;
+  p->alloc_used += M_AREA_HEADER;
+  return a;
+}
+
+void* serve(M* p, m* a, int64_t size) {
+  char* r = a->at;
+  a->at += size;
+  a->size -= size;
+  p->alloc_used += size;
+  p->allocs += 1;
+  return r;
+}
+
+void check_request(int64_t size) {
+  if (size < 0 || size > MAX_REQUEST) m_fatal_out_of_memory();
+}
+
+void put_le32(unsigned char* b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+uint32_t get_le32(const unsigned char* b) {
+  return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+         static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
+}
+
+uint32_t clamp32(int64_t v) { return static_cast<uint32_t>(v < 0 ? 0 : v > INT32_MAX ? INT32_MAX : v); }
+
+bool write_all(int fd, const void* data, size_t n) {
+  const char* b = static_cast<const char*>(data);
+  while (n > 0) {
+    ssize_t w = ::write(fd, b, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    b += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+// Reads up to `n` bytes; the count actually read, or -1 on a read error.
+int64_t read_all(int fd, void* data, size_t n) {
+  char* b = static_cast<char*>(data);
+  size_t got = 0;
+  while (got < n) {
+    ssize_t r = ::read(fd, b + got, n - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return -1;
+    if (r == 0) break;
+    got += static_cast<size_t>(r);
+  }
+  return static_cast<int64_t>(got);
+}
+
+// Creates a fresh temporary file beside `target` (same directory, so that the rename stays
+// within one file system); the descriptor, or -1. The mode follows the umask like any new file.
+int create_temp(const std::string& target, std::string* temp) {
+  static std::atomic<unsigned> serial{0};
+  size_t cut = target.rfind('/');
+  std::string dir = cut == std::string::npos ? std::string() : target.substr(0, cut + 1);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *temp = dir + ".tavo-" + std::to_string(static_cast<long>(::getpid())) + "-" +
+            std::to_string(serial.fetch_add(1)) + ".tmp";
+    int fd = ::open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// Writes `parts` to `target` through a temporary file renamed into place.
+bool write_file_atomically(const char* target, const void* head, size_t head_n, const void* body,
+                           size_t body_n) {
+  std::string temp;
+  int fd = create_temp(target, &temp);
+  if (fd < 0) return false;
+  bool ok = write_all(fd, head, head_n) && write_all(fd, body, body_n);
+  ok = (::close(fd) == 0) && ok;
+  if (ok) ok = ::rename(temp.c_str(), target) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+}  // namespace
+
+void m_fatal_out_of_memory() {
+  static std::atomic_flag ending = ATOMIC_FLAG_INIT;
+  if (ending.test_and_set()) {
+    for (;;) ::pause();  // another thread is already ending the process
+  }
+  std::fputs("Fatal error: out of memory\n", stdout);
+  std::fflush(stdout);
+  std::exit(M_EXIT_OUT_OF_MEMORY);
+}
+
+void* m_alloc_area(size_t size) {
+  if (size == 0) size = 1;
+  void* b = std::calloc(1, size);
+  if (b && reinterpret_cast<uintptr_t>(b) % ALIGN != 0) {
+    std::free(b);
+    b = nullptr;
+    if (::posix_memalign(&b, ALIGN, size) != 0) b = nullptr;
+    if (b) std::memset(b, 0, size);
+  }
+  if (!b) m_fatal_out_of_memory();
+  return b;
+}
+
+void m_free_area(void* at) { std::free(at); }
+
+M* m_open(int64_t size) {
+  if (size < 0) size = 0;
+  check_request(size);
+  int64_t SIZE = page_block(size, M_RECORDS);
+  char* blk = static_cast<char*>(m_alloc_area(static_cast<size_t>(FIRST_NATIVE + SIZE)));
+  M* p = reinterpret_cast<M*>(blk);
+  p->base = blk + FIRST_NATIVE;
+  p->x.d = p;
+  p->size = SIZE - M_RECORDS;
+  p->last = &p->first;
+  p->alloc_used = M_RECORDS;
+  p->alloc_bytes = SIZE;
+  p->alloc_areas = 1;
+  p->first.x.d = &p->first;
+  p->first.size = SIZE - M_RECORDS;
+  p->first.alloc = SIZE - M_SET_HEADER;
+  p->first.at = p->base + M_RECORDS;
+  return p;
+}
+
+void* m_alloc(M* p, int64_t size) {
+  check_request(size);
+  m* a = p->last;
+  if (a->size < size) a = add_block(p, size);
+  return serve(p, a, size);
+}
+
+void* m_alloc_aligned(M* p, int64_t size, int64_t align) {
+  check_request(size);
+  if (align < 1 || align > ALIGN || (align & (align - 1))) align = ALIGN;
+  m* a = p->last;
+  int64_t pad = static_cast<int64_t>(-reinterpret_cast<uintptr_t>(a->at) &
+                                     static_cast<uintptr_t>(align - 1));
+  if (a->size < size + pad) {
+    a = add_block(p, size);
+    pad = 0;  // the first record of a block is aligned (note [native headers])
+  }
+  a->at += pad;
+  a->size -= pad;
+  p->alloc_used += pad;
+  return serve(p, a, size);
+}
+
+void m_close(M* p) {
+  if (!p) return;
+  for (Xl* l = p->x.l; l;) {
+    Xl* prev = l->p;
+    m_free_area(l->d);
+    l = prev;
+  }
+  m_free_area(p);
+}
+
+int32_t m_put(M* p, const void* u, const char* ds) {
+  if (p->alloc_areas != 1) return M_MORE_AREAS;
+  uintptr_t base = reinterpret_cast<uintptr_t>(p->base);
+  uintptr_t root = reinterpret_cast<uintptr_t>(u);
+  uintptr_t end = reinterpret_cast<uintptr_t>(p->first.at);
+  if (root < base + M_RECORDS || root >= end) return M_CANNOT_CREATE;
+  int64_t a = static_cast<int64_t>(root - base);
+  int64_t U = p->first.alloc - p->first.size;
+  if (a > INT32_MAX || U > INT32_MAX) return M_CANNOT_CREATE;
+  unsigned char head[AREA_FILE_PREFIX + M_AREA_HEADER] = {};
+  put_le32(head, static_cast<uint32_t>(a));
+  put_le32(head + 4, static_cast<uint32_t>(U));
+  // Header words in the file carry no meaning; written as set offsets so the file depends
+  // on the set's content only: x.n, x.p, x.u zero, x.d, size, alloc, at.
+  put_le32(head + 20, static_cast<uint32_t>(M_SET_HEADER));
+  put_le32(head + 24, clamp32(p->first.size));
+  put_le32(head + 28, clamp32(p->first.alloc));
+  put_le32(head + 32, static_cast<uint32_t>(M_SET_HEADER + U));
+  bool ok = write_file_atomically(ds, head, sizeof head, p->base + M_RECORDS,
+                                  static_cast<size_t>(U - M_AREA_HEADER));
+  return ok ? M_OK : M_CANNOT_CREATE;
+}
+
+int32_t m_get(M** p, void** u, const char* ds) {
+  *p = nullptr;
+  *u = nullptr;
+  int fd = ::open(ds, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return M_CANNOT_OPEN;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return M_CANNOT_OPEN;
+  }
+  unsigned char prefix[AREA_FILE_PREFIX];
+  int64_t a = 0;
+  int64_t U = 0;
+  bool ok = read_all(fd, prefix, sizeof prefix) == static_cast<int64_t>(sizeof prefix);
+  if (ok) {
+    a = static_cast<int32_t>(get_le32(prefix));
+    U = static_cast<int32_t>(get_le32(prefix + 4));
+    ok = U >= M_AREA_HEADER && a >= M_RECORDS && a < M_SET_HEADER + U;
+  }
+  // A regular file must hold the whole image before a set is sized after its header.
+  if (ok && S_ISREG(st.st_mode)) ok = st.st_size >= static_cast<off_t>(AREA_FILE_PREFIX + U);
+  M* s = nullptr;
+  if (ok) {
+    s = m_open(U);
+    ok = read_all(fd, s->base + M_SET_HEADER, static_cast<size_t>(U)) == U;
+  }
+  ::close(fd);
+  if (!ok) {
+    m_close(s);
+    return M_BAD_FILE;
+  }
+  // The loaded records stand where requests would be served from: move the free position past
+  // them, so that the set stays safe to allocate from.
+  int64_t records = U - M_AREA_HEADER;
+  s->first.at += records;
+  s->first.size -= records;
+  s->alloc_used += records;
+  *p = s;
+  *u = s->base + a;
+  return M_OK;
+}
+
+}  // namespace tavo
