@@ -1,0 +1,385 @@
+// Phase 0206: state expansion. From the start rule, every state gets its kernel advanced and
+// its closure built; states with equal kernels are identified, and the kernel and closure of an
+// identified state are replayed over the paths of its identity.
+//
+// The expansion is depth first. It runs on an explicit stack of frames, one per state being
+// expanded, each frame resuming where a recursive expansion would return to after expanding
+// a state it needed (see note [state identification order] in lr/lr_state.h).
+#include <algorithm>
+#include <cstddef>
+
+#include "lr/lr_state.h"
+#include "support/m.h"
+
+namespace tavo {
+
+namespace {
+
+// --- Closure marks: pages of bits keyed by page number, in the scratch area ---
+
+struct LR__MARKS {
+  Xt page;                                      // node in `LR_S::expanded`; key: page number
+  unsigned char bits[LR_MARK_PAGE_BITS / 8];    // non terminal n at bit n % 8 of byte n / 8
+};
+
+bool lr__marked(const LR_S* S, const LR_NT* nt) {
+  const uint32_t n = static_cast<uint32_t>(nt->nts);
+  const LR__MARKS* p = x_tree_get_int<LR__MARKS>(&S->expanded, n / LR_MARK_PAGE_BITS);
+  const uint32_t bit = n % LR_MARK_PAGE_BITS;
+  return p && ((p->bits[bit / 8] >> (bit % 8)) & 1);
+}
+
+void lr__mark(LR* lr, LR_S* S, const LR_NT* nt) {
+  const uint32_t n = static_cast<uint32_t>(nt->nts);
+  LR__MARKS* p = x_tree_get_int<LR__MARKS>(&S->expanded, n / LR_MARK_PAGE_BITS);
+  if (!p) {
+    p = m_new<LR__MARKS>(lr->mc);
+    p->page.d = p;
+    p->page.k = x_key_int(n / LR_MARK_PAGE_BITS);
+    (void)x_tree_put_int(&S->expanded, &p->page);
+  }
+  const uint32_t bit = n % LR_MARK_PAGE_BITS;
+  p->bits[bit / 8] = static_cast<unsigned char>(p->bits[bit / 8] | (1u << (bit % 8)));
+}
+
+// --- Small steps ---
+
+// The action of `S` over the non terminal of `rc`, or null (also for a component without one).
+LR_A* lr__action_over(const LR_S* S, const LR_RC* rc) {
+  return rc->nt ? x_tree_get<LR_A>(S->NT, rc->nt->name) : nullptr;
+}
+
+// The identification index: expanded states keyed by their kernels (the BUNDLE trees).
+LR_S* lr__index_find(LR* lr, LR_S* e) {
+  return x_tree_get_cmp<LR_S>(&lr->BUNDLES, &e->BUNDLE, x_cmp_tree_int);
+}
+
+void lr__index_enter(LR* lr, LR_S* S) {
+  Xt* q = m_new<Xt>(lr->mc);
+  q->d = S;
+  q->k = &S->BUNDLE;
+  (void)x_tree_put_cmp(&lr->BUNDLES, q, x_cmp_tree_int);  // an equal kernel keeps its first state
+}
+
+void lr__conflict(LR* lr, LR_ERROR_CONFLICT* field, int32_t* counter, LR_RC* on, LR_RC* off) {
+  field->on = on;
+  field->off = off;
+  lr_error_record(lr, counter, std::max(on->line_number, off->line_number));
+}
+
+// 0022 and 0023 for two components that reach one non terminal from one state.
+void lr__option_conflicts(LR* lr, LR_RC* rc, LR_RC* rco) {
+  if (rc->ignore != rco->ignore) {
+    lr__conflict(lr, &lr->PERROR->ignore_conflict, &lr->errors.ignore_conflict.count,
+                 rc->ignore ? rc : rco, rc->ignore ? rco : rc);
+  }
+  if (rc->secondary != rco->secondary) {
+    lr__conflict(lr, &lr->PERROR->second_conflict, &lr->errors.second_conflict.count,
+                 rc->secondary ? rc : rco, rc->secondary ? rco : rc);
+  }
+}
+
+// A copy of the action `a` leaving from `e`: numbered and listed, in no tree.
+LR_A* lr__replay_copy(LR* lr, const LR_A* a, LR_S* e) {
+  LR_A* c = m_new<LR_A>(lr->m);
+  *c = *a;
+  c->from = e;
+  c->action = Xt{};
+  c->action.k = a->action.k;
+  c->action.d = c;
+  c->lr_a = Xl{};
+  c->lr_a.d = c;
+  c->actions = ++lr->ACTIONS;
+  x_list_append(&lr->LR_A, &c->lr_a);
+  return c;
+}
+
+// Step 7 of an expansion: the kernel components, kept for the listing.
+void lr__keep_kernel(LR* lr, LR_S* S) {
+  const int32_t n = x_tree_count(&S->BUNDLE);
+  if (!n) return;
+  S->rc_expanded = x_tree_vector(&S->BUNDLE, x_vector_new(lr->m, n), offsetof(LR_B, rc), 0);
+}
+
+// --- The expansion stack ---
+
+enum LR__STEP : int32_t {
+  LR__IDENTIFY,        // step 5: next action of S whose target may be identified
+  LR__KERNEL_BUNDLE,   // kernel replay: next bundle of e
+  LR__KERNEL_WALK,     // kernel replay: next component after the bundle's
+  LR__CLOSURE_PASS,    // closure replay: a new pass over f's actions
+  LR__CLOSURE_ACTION,  // closure replay: next action of f
+  LR__CLOSURE_RULE,    // closure replay: next rule of the action's non terminal
+  LR__CLOSURE_WALK,    // closure replay: next component of the rule
+  LR__DESCEND,         // step 6: next action of S whose target is to be expanded
+};
+
+// The expansion of one state, stopped where it asked for the expansion of another.
+struct LR__FRAME {
+  LR__FRAME* up;    // the frame below (the expansion that asked for this one); free-list link
+  LR_S* S;          // the state being expanded
+  LR__STEP step;    // where to go on
+  Xt* an;           // next node of S->NT to look at (steps 5 and 6)
+  LR_S* e;          // the target being identified
+  LR_S* f;          // its identity
+  Xt* bn;           // next node of e->BUNDLE
+  LR_B* b;          // the bundle being replayed
+  Xt* fn;           // next node of f->NT in the closure pass
+  LR_A* fa;         // the action of f being replayed
+  Xl* rl;           // next rule link of fa's non terminal
+  LR_R* r;          // the rule being walked
+  Xl* cl;           // next component link of the walk
+  LR_S* cur;        // the state the walk stands in
+  int32_t handled;  // rules handled in this closure pass
+};
+
+Xt* lr__first(const XT* t) {
+  void* d = nullptr;
+  return x_tree_do_first(t, &d);
+}
+
+Xt* lr__next(const Xt* q) {
+  void* d = nullptr;
+  return x_tree_do_next(q, &d);
+}
+
+// Steps 1 to 4 of the expansion of `S`, in a fresh frame above `up`.
+LR__FRAME* lr__begin(LR* lr, LR_S* S, LR__FRAME* up, LR__FRAME** free_frames) {
+  LR__FRAME* F = *free_frames;
+  if (F) {
+    *free_frames = F->up;
+    *F = LR__FRAME{};
+  } else {
+    F = m_new<LR__FRAME>(lr->mc);
+  }
+  F->up = up;
+  F->S = S;
+  S->complete = 1;
+  lr_expand_bundle(lr, S);
+  lr_expand_nt(lr, S);
+  lr__index_enter(lr, S);
+  F->step = LR__IDENTIFY;
+  F->an = lr__first(S->NT);
+  return F;
+}
+
+// Step 5 for the action at `F->an`: identifies its target when an equal kernel is indexed.
+void lr__identify(LR* lr, LR__FRAME* F) {
+  LR_A* A = x_data<LR_A>(F->an);
+  F->an = lr__next(F->an);
+  LR_S* e = A->to;
+  if (e == F->S || !e->BUNDLE.td) return;
+  LR_S* f = lr__index_find(lr, e);
+  if (!f) return;
+  e->identify = f;
+  lr->ISTATES++;
+  F->e = e;
+  F->f = f;
+  F->bn = lr__first(&e->BUNDLE);
+  F->step = LR__KERNEL_BUNDLE;
+}
+
+// Runs the frame on until it needs another state expanded (returned) or is finished (null).
+LR_S* lr__resume(LR* lr, LR__FRAME* F) {
+  for (;;) {
+    switch (F->step) {
+      case LR__IDENTIFY:
+        if (!F->an) {
+          F->an = lr__first(F->S->NT);
+          F->step = LR__DESCEND;
+        } else {
+          lr__identify(lr, F);
+        }
+        break;
+      case LR__KERNEL_BUNDLE:
+        if (!F->bn) {
+          F->step = LR__CLOSURE_PASS;
+          break;
+        }
+        F->b = x_data<LR_B>(F->bn);
+        F->bn = lr__next(F->bn);
+        F->cur = F->e;
+        F->cl = F->b->rc->rc.n;
+        F->step = LR__KERNEL_WALK;
+        break;
+      case LR__KERNEL_WALK: {
+        if (!F->cl) {
+          lr_reduction(lr, F->cur->identify, F->b->reduce, lr_rc_rule(F->b->rc));
+          F->step = LR__KERNEL_BUNDLE;
+          break;
+        }
+        LR_RC* rc = x_data<LR_RC>(F->cl);
+        F->cl = F->cl->n;
+        LR_A* a = lr__action_over(F->cur->identify, rc);
+        if (!a) {
+          lr_locate_final_error(lr, F->cur, rc);
+          F->step = LR__KERNEL_BUNDLE;
+          break;
+        }
+        F->cur = a->to;
+        if (!F->cur->identify->complete) return F->cur->identify;
+        break;
+      }
+      case LR__CLOSURE_PASS:
+        F->handled = 0;
+        F->fn = lr__first(F->f->NT);
+        F->step = LR__CLOSURE_ACTION;
+        break;
+      case LR__CLOSURE_ACTION: {
+        if (!F->fn) {
+          F->step = F->handled ? LR__CLOSURE_PASS : LR__IDENTIFY;
+          break;
+        }
+        F->fa = x_data<LR_A>(F->fn);
+        F->fn = lr__next(F->fn);
+        const LR_NT* nt = F->fa->rc->nt;
+        if (!nt || lr__marked(F->e, nt)) break;
+        lr__mark(lr, F->e, nt);
+        F->rl = nt->R.f;
+        F->step = LR__CLOSURE_RULE;
+        break;
+      }
+      case LR__CLOSURE_RULE:
+        if (!F->rl) {
+          F->step = LR__CLOSURE_ACTION;
+          break;
+        }
+        F->r = x_data<LR_R>(F->rl);
+        F->rl = F->rl->n;
+        F->handled++;
+        if (!F->r->nt) break;  // an all-terminal rule is passed over
+        F->cur = F->f;
+        F->cl = F->r->RC.f;
+        F->step = LR__CLOSURE_WALK;
+        break;
+      case LR__CLOSURE_WALK: {
+        if (!F->cl) {
+          lr_reduction(lr, F->cur, lr__replay_copy(lr, F->fa, F->e), F->r);
+          F->step = LR__CLOSURE_RULE;
+          break;
+        }
+        LR_RC* rc = x_data<LR_RC>(F->cl);
+        F->cl = F->cl->n;
+        LR_A* a = lr__action_over(F->cur, rc);
+        if (!a) {
+          lr_locate_final_error(lr, F->cur, rc);
+          F->step = LR__CLOSURE_RULE;
+          break;
+        }
+        F->cur = a->to->identify;
+        if (!F->cur->complete) return F->cur;
+        break;
+      }
+      case LR__DESCEND: {
+        if (!F->an) return nullptr;
+        LR_S* t = x_data<LR_A>(F->an)->to;
+        F->an = lr__next(F->an);
+        if (t != F->S && t->identify == t && !t->complete) return t;
+        break;
+      }
+    }
+  }
+}
+
+// Nothing of the scratch area may be reached once it is closed.
+void lr__forget_scratch(LR* lr) {
+  lr->BUNDLES.td = nullptr;
+  for (LR_S* s : x_list_items<LR_S>(&lr->STATE)) {
+    s->BUNDLE.td = nullptr;
+    s->expanded.td = nullptr;
+  }
+}
+
+}  // namespace
+
+void lr_expand_bundle(LR* lr, LR_S* S) {
+  LR_B* b = nullptr;
+  // The successor is taken after the body: a loop action makes S the target of its own
+  // advance, and the bundles it adds to S (further on in their rules) are advanced as well.
+  for (Xt* q = x_tree_do_first(&S->BUNDLE, &b); q; q = x_tree_do_next(q, &b)) {
+    LR_RC* rc2 = x_data<LR_RC>(b->rc->rc.n);
+    if (!rc2) {
+      lr_reduction(lr, S, b->reduce, lr_rc_rule(b->rc));
+      continue;
+    }
+    if (!rc2->nt) continue;  // not a use of a non terminal: nothing to advance over
+    LR_A* a = lr__action_over(S, rc2);
+    (void)lr_create_bundle(lr, a ? a->to : lr_create_nt_action(lr, S, rc2), rc2, b->reduce);
+  }
+}
+
+void lr_expand_nt(LR* lr, LR_S* S) {
+  int32_t created;
+  do {
+    created = 0;
+    LR_A* A = nullptr;
+    // Actions made during the pass with greater names are reached in the same pass.
+    for (Xt* q = x_tree_do_first(S->NT, &A); q; q = x_tree_do_next(q, &A)) {
+      const LR_NT* nt = A->rc->nt;
+      if (!nt || lr__marked(S, nt)) continue;
+      lr__mark(lr, S, nt);
+      for (LR_R* r : x_list_items<LR_R>(&nt->R)) {
+        LR_RC* rc = x_data<LR_RC>(r->RC.f);
+        if (!rc) continue;
+        if (rc->nt) {
+          LR_A* there = lr__action_over(S, rc);
+          LR_S* e;
+          if (!there) {
+            e = lr_create_nt_action(lr, S, rc);
+            created++;
+          } else {
+            e = there->to;
+            lr__option_conflicts(lr, rc, there->rc);
+          }
+          (void)lr_create_bundle(lr, e, rc, A);
+        } else if (rc->t) {
+          lr_reduction(lr, lr_terminal(lr, S, r, A->rc), A, r);
+        }
+      }
+    }
+  } while (created);
+}
+
+void lr_locate_final_error(LR* lr, LR_S* S, LR_RC* RC) {
+  if (lr->errors.final.count == 0) {
+    lr->PERROR->final.rc = RC;
+    lr->PERROR->final.from = S;
+  }
+  lr_error_record(lr, &lr->errors.final.count, RC->line_number);
+}
+
+void lr_expand_state(LR* lr, LR_S* S) {
+  LR__FRAME* free_frames = nullptr;
+  LR__FRAME* top = lr__begin(lr, S, nullptr, &free_frames);
+  while (top) {
+    if (LR_S* next = lr__resume(lr, top)) {
+      top = lr__begin(lr, next, top, &free_frames);
+      continue;
+    }
+    lr__keep_kernel(lr, top->S);
+    LR__FRAME* done = top;
+    top = top->up;
+    done->up = free_frames;
+    free_frames = done;
+  }
+}
+
+void lr_expand_states(LR* lr) {
+  LR_NT* start = lr->start_nt;
+  if (!start) return;
+  LR_R* r = lr_create_rule(lr, start->line_number);
+  r->rule_name = start->name;
+  r->nt = 1;
+  LR_RC* rc = lr_create_rc(lr, r);
+  rc->nt = start;
+  rc->line_number = start->line_number;
+  lr->mc = m_open(LR_SCRATCH_SIZE);
+  lr->start_state = lr_create_state(lr);
+  lr->end_state = lr_create_nt_action(lr, lr->start_state, rc);
+  lr_expand_state(lr, lr->start_state);
+  lr__forget_scratch(lr);
+  m_close(lr->mc);
+  lr->mc = nullptr;
+}
+
+}  // namespace tavo

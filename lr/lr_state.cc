@@ -1,0 +1,175 @@
+// States, actions, terminal chains and reductions: the records of the state machine and the
+// operations that state expansion builds it with.
+#include <algorithm>
+
+#include "lr/lr_state.h"
+#include "support/m.h"
+
+namespace tavo {
+
+namespace {
+
+constexpr int32_t LR__SECONDARY = 1;  // index of the secondary terminal table
+constexpr int32_t LR__CHARS = 256;    // character codes, 0 to 255
+
+LR_A* lr__chain_action(LR* lr, LR_S* s, LR_S* e, LR_RC* rc) {
+  LR_A* a = lr_create_action(lr, s, e, rc, rc->t->ts->value);
+  x_list_unlink(&a->lr_a);
+  a->lr_a.u = nullptr;  // not on any list: nothing may unlink it a second time
+  lr->ACTIONS--;
+  return a;
+}
+
+// One terminal action per character of `set`, all for the chain step `a` into `e`.
+void lr__terminal_actions(LR* lr, XT* tree, const char* set, LR_A* a, LR_S* e) {
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(set); *p; p++) {
+    LR_At* at = m_new<LR_At>(lr->m);
+    at->k = *p;
+    at->to = e;
+    at->action = a;
+    at->lr_at.d = at;
+    at->t.d = at;
+    at->t.k = x_key_int(*p);
+    (void)x_tree_put_int(tree, &at->t);  // a character already there keeps its first action
+    x_list_append(&lr->LR_At, &at->lr_at);
+    lr->ACTIONS_T++;
+  }
+}
+
+// The chain action of step `set` already leaving through `tree`, or null; counts the characters
+// of the set that would split that step.
+LR_A* lr__shared_step(XT* tree, const char* set, int32_t* mismatches) {
+  LR_A* by_char[LR__CHARS] = {};
+  LR_At* at = nullptr;
+  for (Xt* q = x_tree_do_first(tree, &at); q; q = x_tree_do_next(q, &at)) by_char[at->k] = at->action;
+  LR_A* shared = nullptr;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(set); *p; p++) {
+    if (!shared) {
+      shared = by_char[*p];
+    } else if (by_char[*p] != shared) {
+      (*mismatches)++;
+    }
+  }
+  return shared;
+}
+
+void lr__record_overlap(LR* lr, LR_RC* rc, LR_S* s) {
+  lr->PERROR->overlap.rc = rc;
+  lr->PERROR->overlap.s = s;
+  lr_error_record(lr, &lr->errors.overlap.count, rc->line_number);
+  s->error = 1;
+}
+
+}  // namespace
+
+LR_S* lr_create_state(LR* lr) {
+  LR_S* s = m_new<LR_S>(lr->m);
+  s->NT = m_new<XT>(lr->m);
+  s->NT->d = s;
+  s->state.d = s;
+  s->BUNDLE.d = s;
+  s->expanded.d = s;
+  s->states = lr->STATES++;
+  s->identify = s;
+  x_list_append(&lr->STATE, &s->state);
+  return s;
+}
+
+LR_A* lr_create_action(LR* lr, LR_S* s, LR_S* e, LR_RC* rc, const char* k) {
+  LR_A* a = m_new<LR_A>(lr->m);
+  a->push = 1;
+  a->from = s;
+  a->to = e;
+  a->rc = rc;
+  a->action.k = k;
+  a->action.d = a;
+  a->lr_a.d = a;
+  a->actions = ++lr->ACTIONS;
+  x_list_append(&lr->LR_A, &a->lr_a);
+  return a;
+}
+
+LR_S* lr_create_nt_action(LR* lr, LR_S* s, LR_RC* RC) {
+  LR_S* e = lr_create_state(lr);
+  const char* name = RC->nt->name;
+  LR_A* a = lr_create_action(lr, s, e, RC, name);
+  a->repeat = RC->repeat ? 1 : 0;
+  (void)x_tree_put(s->NT, &a->action);
+  lr->ACTIONS_NT++;
+  if (RC->repeat) {
+    LR_A* loop = lr_create_action(lr, e, e, RC, name);
+    loop->repeat = 2;
+    loop->push = 0;
+    (void)x_tree_put(e->NT, &loop->action);
+    lr->ACTIONS_NT++;
+  }
+  return e;
+}
+
+LR_B* lr_create_bundle(LR* lr, LR_S* s, LR_RC* rc, LR_A* a) {
+  LR_B* b = m_new<LR_B>(lr->mc);
+  b->rc = rc;
+  b->reduce = a;
+  b->bundle.k = x_key_int(static_cast<uint32_t>(rc->rcs));
+  b->bundle.d = b;
+  lr->nBUNDLES++;
+  (void)x_tree_put_int(&s->BUNDLE, &b->bundle);  // an equal kernel item keeps the first bundle
+  return b;
+}
+
+LR_S* lr_terminal(LR* lr, LR_S* S, LR_R* r, LR_RC* RC) {
+  const int32_t table = RC->secondary ? LR__SECONDARY : 0;
+  LR_S* s = S;
+  for (LR_RC* rc : x_list_items<LR_RC>(&r->RC)) {
+    const char* set = rc->t->value;
+    LR_A* shared = nullptr;
+    int32_t mismatches = 0;
+    if (!s->t[table]) {
+      s->t[table] = m_new<XT>(lr->m);
+      s->t[table]->d = s;
+    } else {
+      shared = lr__shared_step(s->t[table], set, &mismatches);
+    }
+    if (mismatches >= 2) lr__record_overlap(lr, rc, s);
+    if (shared) {
+      s = shared->to;
+      continue;
+    }
+    LR_S* e = lr_create_state(lr);
+    lr__terminal_actions(lr, s->t[table], set, lr__chain_action(lr, s, e, rc), e);
+    s = e;
+  }
+  return s;
+}
+
+void lr_reduction(LR* lr, LR_S* S, LR_A* A, LR_R* R) {
+  LR_S* I = S->identify;
+  if (!I->REACTION) {
+    I->REACTION = m_new<XT>(lr->m);
+    I->REACTION->d = S;
+  }
+  const uint32_t key = static_cast<uint32_t>(A->from->identify->states);
+  LR_A* there = x_tree_get_int<LR_A>(I->REACTION, key);
+  if (!there) {
+    A->k = key;
+    Xt* node = m_new<Xt>(lr->m);
+    node->d = A;
+    node->k = x_key_int(key);
+    (void)x_tree_put_int(I->REACTION, node);
+  } else if (there->to != A->to) {
+    lr->PERROR->doubled.action1 = A;
+    lr->PERROR->doubled.action2 = there;
+    lr_error_record(lr, &lr->errors.doubled.count,
+                    std::max(A->rc->line_number, there->rc->line_number));
+  }
+  if (!S->reduce || S->reduce == R) {
+    S->reduce = R;
+  } else {
+    lr->PERROR->reduce1 = S;
+    lr->PERROR->reduce2 = R;
+    lr_error_record(lr, &lr->errors.reduces, S->reduce->line_number);
+    S->error = 1;
+  }
+}
+
+}  // namespace tavo
