@@ -6,6 +6,8 @@
 // 36 bytes of set header, 28 bytes of area header, then the records from base + 64; a later
 // block's image reserves its 28 header bytes before its records. Image starts are 16-byte
 // aligned, so the first record of every block is.
+#include "support/m.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,8 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-#include "support/m.h"
 
 namespace tavo {
 
@@ -76,7 +76,9 @@ uint32_t get_le32(const unsigned char* b) {
          static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
 }
 
-uint32_t clamp32(int64_t v) { return static_cast<uint32_t>(v < 0 ? 0 : v > INT32_MAX ? INT32_MAX : v); }
+uint32_t clamp32(int64_t v) {
+  return static_cast<uint32_t>(v < 0 ? 0 : v > INT32_MAX ? INT32_MAX : v);
+}
 
 bool write_all(int fd, const void* data, size_t n) {
   const char* b = static_cast<const char*>(data);
@@ -190,8 +192,8 @@ void* m_alloc_aligned(M* p, int64_t size, int64_t align) {
   check_request(size);
   if (align < 1 || align > ALIGN || (align & (align - 1))) align = ALIGN;
   m* a = p->last;
-  int64_t pad = static_cast<int64_t>(-reinterpret_cast<uintptr_t>(a->at) &
-                                     static_cast<uintptr_t>(align - 1));
+  int64_t pad =
+      static_cast<int64_t>(-reinterpret_cast<uintptr_t>(a->at) & static_cast<uintptr_t>(align - 1));
   if (a->size < size + pad) {
     a = add_block(p, size);
     pad = 0;  // the first record of a block is aligned (note [native headers])
@@ -221,15 +223,20 @@ int32_t m_put(M* p, const void* u, const char* ds) {
   int64_t a = static_cast<int64_t>(root - base);
   int64_t U = p->first.alloc - p->first.size;
   if (a > INT32_MAX || U > INT32_MAX) return M_CANNOT_CREATE;
-  unsigned char head[AREA_FILE_PREFIX + M_AREA_HEADER] = {};
+  // Header words in the file carry no meaning; they are written as set offsets, so that the
+  // file depends on the set's content only.
+  m_file_header h = {};
+  h.x_d = static_cast<uint32_t>(M_SET_HEADER);
+  h.size = static_cast<int32_t>(clamp32(p->first.size));
+  h.alloc = static_cast<int32_t>(clamp32(p->first.alloc));
+  h.at = static_cast<uint32_t>(M_SET_HEADER + U);
+  const uint32_t words[7] = {
+      h.x_n, h.x_p, h.x_u, h.x_d, static_cast<uint32_t>(h.size), static_cast<uint32_t>(h.alloc),
+      h.at};
+  unsigned char head[AREA_FILE_PREFIX + sizeof(m_file_header)];
   put_le32(head, static_cast<uint32_t>(a));
   put_le32(head + 4, static_cast<uint32_t>(U));
-  // Header words in the file carry no meaning; written as set offsets so the file depends
-  // on the set's content only: x.n, x.p, x.u zero, x.d, size, alloc, at.
-  put_le32(head + 20, static_cast<uint32_t>(M_SET_HEADER));
-  put_le32(head + 24, clamp32(p->first.size));
-  put_le32(head + 28, clamp32(p->first.alloc));
-  put_le32(head + 32, static_cast<uint32_t>(M_SET_HEADER + U));
+  for (int i = 0; i < 7; ++i) put_le32(head + AREA_FILE_PREFIX + 4 * i, words[i]);
   bool ok = write_file_atomically(ds, head, sizeof head, p->base + M_RECORDS,
                                   static_cast<size_t>(U - M_AREA_HEADER));
   return ok ? M_OK : M_CANNOT_CREATE;

@@ -30,10 +30,10 @@
 
 namespace tavo {
 
-inline constexpr int64_t M_PAGE = 4096;        // block lengths are multiples of this
-inline constexpr int64_t M_SET_HEADER = 36;    // set header bytes at the set base
-inline constexpr int64_t M_AREA_HEADER = 28;   // area header bytes at the start of each block
-inline constexpr int64_t M_RECORDS = 64;       // set offset of the first record
+inline constexpr int64_t M_PAGE = 4096;              // block lengths are multiples of this
+inline constexpr int64_t M_SET_HEADER = 36;          // set header bytes at the set base
+inline constexpr int64_t M_AREA_HEADER = 28;         // area header bytes at the start of each block
+inline constexpr int64_t M_RECORDS = 64;             // set offset of the first record
 inline constexpr int32_t M_EXIT_OUT_OF_MEMORY = 20;  // exit code after a refused allocation
 
 // Results of m_put and m_get.
@@ -54,6 +54,18 @@ struct m {
                   // 0 in later blocks
   char* at;       // the next free byte
 };
+
+// The first area header as an area file stores it: seven little-endian 32-bit words.
+struct m_file_header {
+  uint32_t x_n;  // link words: 0
+  uint32_t x_p;
+  uint32_t x_u;
+  uint32_t x_d;   // written as the header's set offset (36)
+  int32_t size;   // free bytes left in the block
+  int32_t alloc;  // block length after the set header
+  uint32_t at;    // written as the set offset of the next free byte
+};
+static_assert(sizeof(m_file_header) == M_AREA_HEADER, "the area header of a file is 28 bytes");
 
 // The set header. Invariant: `last` is the block requests are served from; blocks are never
 // revisited once a later one is started.
@@ -96,9 +108,7 @@ void m_close(M* p);
 // The set base (offsets of records count from it).
 inline char* m_base(const M* p) { return p->base; }
 // Offset of `q` from the set base.
-inline int64_t m_offset(const M* p, const void* q) {
-  return static_cast<const char*>(q) - p->base;
-}
+inline int64_t m_offset(const M* p, const void* q) { return static_cast<const char*>(q) - p->base; }
 
 // Writes the set as an area file (little-endian):
 //   0: int32 a = offset of the root `u` from the set base

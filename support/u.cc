@@ -1,4 +1,6 @@
 // Whole-file texts: loading, comment lines, quoted words, the editor.
+#include "support/u.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -10,7 +12,6 @@
 #include <string>
 
 #include "support/m.h"
-#include "support/u.h"
 
 extern char** environ;
 

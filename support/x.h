@@ -32,16 +32,16 @@ struct XT;
 
 // A link, embedded in the listed record.
 struct Xl {
-  Xl* n;  // next link; null at the end
-  Xl* p;  // previous link; null at the start
-  XL* u;  // the list this link was put on; null for a link never listed
+  Xl* n;    // next link; null at the end
+  Xl* p;    // previous link; null at the start
+  XL* u;    // the list this link was put on; null for a link never listed
   void* d;  // the record that contains this link (set by whoever makes the record)
 };
 
 // A list head, embedded in the record that owns the list or standing alone.
 struct XL {
-  Xl* f;  // first link; null when empty
-  Xl* l;  // last link; null when empty
+  Xl* f;    // first link; null when empty
+  Xl* l;    // last link; null when empty
   void* d;  // the record that owns the list (set by the owner); null for a free-standing list
 };
 
@@ -114,19 +114,19 @@ Xl* x_list_do_all_prev(Xl* q, void** r, size_t O, size_t o);
 
 // A node, embedded in or allocated beside the record it indexes.
 struct Xt {
-  Xt* tl;  // left child (smaller keys); null if absent
-  Xt* tr;  // right child (greater keys); null if absent
-  Xt* tu;  // parent; null for the root
-  XT* u;  // the tree the node was put into; null for a node never put
-  void* d;  // the record the node indexes (set by the caller before insertion)
-  const void* k;  // key: a zero-terminated text, or an unsigned 32-bit number (x_key_int), or
-                  // whatever the caller's comparison takes (set before insertion)
+  Xt* tl;              // left child (smaller keys); null if absent
+  Xt* tr;              // right child (greater keys); null if absent
+  Xt* tu;              // parent; null for the root
+  XT* u;               // the tree the node was put into; null for a node never put
+  void* d;             // the record the node indexes (set by the caller before insertion)
+  const void* k;       // key: a zero-terminated text, or an unsigned 32-bit number (x_key_int), or
+                       // whatever the caller's comparison takes (set before insertion)
   unsigned color : 1;  // 1 = red, 0 = black
 };
 
 // A tree head.
 struct XT {
-  Xt* td;  // the root; null when the tree is empty
+  Xt* td;   // the root; null when the tree is empty
   void* d;  // the record that owns the tree (set by the owner; used by the bottom-up walk)
 };
 
@@ -218,8 +218,8 @@ Xt* x_tree_do_all_prev(const Xt* q, void** r, size_t O, size_t o);
 // written by the table module.)
 struct XV {
   int32_t count;  // slots in use
-  int32_t k;  // byte offset of the key inside the records the slots point to
-  void* d[];  // the slots, directly after the header (count of them)
+  int32_t k;      // byte offset of the key inside the records the slots point to
+  void* d[];      // the slots, directly after the header (count of them)
 };
 
 // A zero-filled vector (count 0) with room for `slots` slots, from the set `p`.
@@ -328,8 +328,7 @@ inline Xt* x_tree_do_all_first(const XT* p, T** r, size_t O) {
 }
 template <class T>
 inline Xt* x_tree_do_all_next(const Xt* q, T** r, size_t O, size_t o) {
-  return x__detail::typed_step<T, Xt>(r,
-                                      [=](void** v) { return x_tree_do_all_next(q, v, O, o); });
+  return x__detail::typed_step<T, Xt>(r, [=](void** v) { return x_tree_do_all_next(q, v, O, o); });
 }
 template <class T>
 inline Xt* x_tree_do_all_last(const XT* p, T** r, size_t O) {
@@ -337,8 +336,7 @@ inline Xt* x_tree_do_all_last(const XT* p, T** r, size_t O) {
 }
 template <class T>
 inline Xt* x_tree_do_all_prev(const Xt* q, T** r, size_t O, size_t o) {
-  return x__detail::typed_step<T, Xt>(r,
-                                      [=](void** v) { return x_tree_do_all_prev(q, v, O, o); });
+  return x__detail::typed_step<T, Xt>(r, [=](void** v) { return x_tree_do_all_prev(q, v, O, o); });
 }
 template <class T>
 inline Xl* x_list_do_all_first(XL* p, T** r, size_t O) {
@@ -346,8 +344,7 @@ inline Xl* x_list_do_all_first(XL* p, T** r, size_t O) {
 }
 template <class T>
 inline Xl* x_list_do_all_next(Xl* q, T** r, size_t O, size_t o) {
-  return x__detail::typed_step<T, Xl>(r,
-                                      [=](void** v) { return x_list_do_all_next(q, v, O, o); });
+  return x__detail::typed_step<T, Xl>(r, [=](void** v) { return x_list_do_all_next(q, v, O, o); });
 }
 template <class T>
 inline Xl* x_list_do_all_last(XL* p, T** r, size_t O) {
@@ -355,8 +352,7 @@ inline Xl* x_list_do_all_last(XL* p, T** r, size_t O) {
 }
 template <class T>
 inline Xl* x_list_do_all_prev(Xl* q, T** r, size_t O, size_t o) {
-  return x__detail::typed_step<T, Xl>(r,
-                                      [=](void** v) { return x_list_do_all_prev(q, v, O, o); });
+  return x__detail::typed_step<T, Xl>(r, [=](void** v) { return x_list_do_all_prev(q, v, O, o); });
 }
 
 // Range over the records of a list in list order: for (LR_R* r : x_list_items<LR_R>(&lr->LR_R)).
