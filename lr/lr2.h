@@ -224,6 +224,12 @@ inline void* lr2_image_root(const LR2* lr) { return m_base(lr->image) + LR2_FILE
 // given, it receives a constant text that names the fault (for LR2_OK: null).
 [[nodiscard]] int32_t lr2_open(LR2** lr, const char* ds, const char** reason = nullptr);
 
+// Validates the table image of `n` bytes at `image` (the bytes from set offset 64 on, as they
+// lie in a set or a file) exactly as lr2_open does, and builds the native table from it in a
+// new set. Result LR2_OK (then `*lr` is set, `separator` and `image` null) or LR2_INVALID;
+// `reason` as for lr2_open.
+[[nodiscard]] int32_t lr2_build(LR2** lr, const void* image, int64_t n, const char** reason);
+
 // Releases the table's sets (`image`, then `mc`, which holds the record itself). Null is
 // ignored. Works on a table in offset form too.
 void lr2_free(LR2* lr);

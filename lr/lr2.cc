@@ -1,0 +1,490 @@
+// The compact parse table: validation of a table image, the native table built from it, the
+// loader, relocation and release.
+//
+// note [one builder]: the native table is only ever made from a validated image, whether the
+// image was just condensed or read from a file, so both give the same records at the same
+// places of their sets.
+
+#include "lr/lr2.h"
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+namespace tavo {
+
+namespace {
+
+constexpr int64_t kS = sizeof(LR2_FILE_S);
+constexpr int64_t kA = sizeof(LR2_FILE_A);
+constexpr int64_t kAt = sizeof(LR2_FILE_At);
+constexpr int64_t kR = sizeof(LR2_FILE_R);
+constexpr int64_t kRC = sizeof(LR2_FILE_RC);
+constexpr int64_t kNT = sizeof(LR2_FILE_NT);
+constexpr uint32_t kMaxReduceAction = 2;
+constexpr uint32_t kMaxChar = 255;
+constexpr uint32_t kRcOptionBits = 0x3F;
+constexpr int64_t kAreaPrefix = 8;  // the two words of an area file before its image
+
+// One array of the image: `count` records of `size` bytes from set offset `at`.
+struct lr2__array {
+  int64_t at;
+  int64_t count;
+  int64_t size;
+
+  // Index of the record at set offset `v`, or -1 when `v` is not the start of one of them.
+  int64_t index(uint32_t v) const {
+    int64_t d = static_cast<int64_t>(v) - at;
+    if (d < 0 || d % size != 0 || d / size >= count) return -1;
+    return d / size;
+  }
+  int64_t field(int64_t i, size_t off) const { return at + i * size + static_cast<int64_t>(off); }
+};
+
+// An image under validation: the bytes from set offset LR2_FILE_ROOT to `end`, a cursor that
+// walks the layout in order, and the first fault found.
+struct lr2__check {
+  const unsigned char* p;  // byte at set offset LR2_FILE_ROOT
+  int64_t end;             // set offset one past the last byte
+  int64_t cur;             // set offset where the layout puts the next item
+  const char* reason;      // first fault; null while the image is sound
+  LR2_FILE_LR2 h;          // the header words
+  lr2__array S, A, At, R, RC, NT;
+  int64_t slots;           // slots of all vectors
+  int64_t vectors;         // number of vectors
+  int64_t text_bytes;      // bytes of all texts, terminators included
+  std::vector<int64_t> nt_vectors;  // set offsets of the NT vectors, checked after the texts
+
+  uint32_t u32(int64_t off) const {
+    const unsigned char* q = p + (off - LR2_FILE_ROOT);
+    return static_cast<uint32_t>(q[0]) | static_cast<uint32_t>(q[1]) << 8 |
+           static_cast<uint32_t>(q[2]) << 16 | static_cast<uint32_t>(q[3]) << 24;
+  }
+  const char* text(uint32_t off) const {
+    return reinterpret_cast<const char*>(p + (static_cast<int64_t>(off) - LR2_FILE_ROOT));
+  }
+  bool fail(const char* why) {
+    if (!reason) reason = why;
+    return false;
+  }
+};
+
+// A count of the header: a non-negative signed 32-bit number.
+bool lr2__count(lr2__check& c, uint32_t v) {
+  return v <= static_cast<uint32_t>(INT32_MAX) || c.fail("a count is negative");
+}
+
+// A text that the layout puts at the cursor, terminated inside the image. `v` 0 is allowed
+// only for an optional text.
+bool lr2__text(lr2__check& c, uint32_t v, bool optional) {
+  if (v == 0) return optional || c.fail("a name is missing");
+  if (v != c.cur || c.cur >= c.end) return c.fail("a text is not where the layout puts it");
+  const void* z = std::memchr(c.text(v), 0, static_cast<size_t>(c.end - c.cur));
+  if (!z) return c.fail("a text is not terminated inside the file");
+  int64_t n = static_cast<const unsigned char*>(z) - reinterpret_cast<const unsigned char*>(c.text(v)) + 1;
+  c.cur += n;
+  c.text_bytes += n;
+  return true;
+}
+
+// An array of `count` records of `size` bytes at the cursor. An empty array may also be null.
+bool lr2__array_at(lr2__check& c, uint32_t v, uint32_t count, int64_t size, lr2__array* a) {
+  *a = {c.cur, static_cast<int64_t>(count), size};
+  if (count == 0 && v == 0) return true;
+  if (v != c.cur) return c.fail("an array is not where the layout puts it");
+  if (a->count * size > c.end - c.cur) return c.fail("an array is larger than the file");
+  c.cur += a->count * size;
+  return true;
+}
+
+bool lr2__header(lr2__check& c) {
+  if (c.end - LR2_FILE_ROOT < static_cast<int64_t>(sizeof(LR2_FILE_LR2))) {
+    return c.fail("the file is shorter than the table header");
+  }
+  uint32_t w[sizeof(LR2_FILE_LR2) / 4];
+  for (size_t i = 0; i < sizeof w / 4; ++i) w[i] = c.u32(LR2_FILE_ROOT + 4 * static_cast<int64_t>(i));
+  std::memcpy(&c.h, w, sizeof w);
+  const LR2_FILE_LR2& h = c.h;
+  if (!lr2__count(c, h.STATES) || !lr2__count(c, h.NTS) || !lr2__count(c, h.ACTIONS) ||
+      !lr2__count(c, h.Ss) || !lr2__count(c, h.As) || !lr2__count(c, h.Ats) ||
+      !lr2__count(c, h.Rs) || !lr2__count(c, h.RCs) || !lr2__count(c, h.NTs)) {
+    return false;
+  }
+  if (h.Ss > h.STATES || h.As > h.ACTIONS || h.NTs != h.NTS) {
+    return c.fail("the counts of the header do not agree with its arrays");
+  }
+  c.cur = LR2_FILE_ROOT + static_cast<int64_t>(sizeof(LR2_FILE_LR2));
+  return lr2__text(c, h.name, false) && lr2__text(c, h.title, true) &&
+         lr2__array_at(c, h.S, h.Ss, kS, &c.S) && lr2__array_at(c, h.A, h.As, kA, &c.A) &&
+         lr2__array_at(c, h.At, h.Ats, kAt, &c.At) && lr2__array_at(c, h.R, h.Rs, kR, &c.R) &&
+         lr2__array_at(c, h.RC, h.RCs, kRC, &c.RC) && lr2__array_at(c, h.NT, h.NTs, kNT, &c.NT);
+}
+
+// A pointer that must be null or the start of a record of `a` (null not allowed when
+// `required`).
+bool lr2__ref(lr2__check& c, uint32_t v, const lr2__array& a, bool required) {
+  if (v == 0) return !required || c.fail("a required pointer is null");
+  return a.index(v) >= 0 || c.fail("a pointer is outside its array or not at a record");
+}
+
+bool lr2__records(lr2__check& c) {
+  int64_t last = -1;
+  for (int64_t i = 0; i < c.S.count; ++i) {
+    int64_t states = static_cast<int32_t>(c.u32(c.S.field(i, offsetof(LR2_FILE_S, states))));
+    if (states <= last || states >= static_cast<int64_t>(c.h.STATES)) {
+      return c.fail("the state numbers are not ascending inside the state count");
+    }
+    last = states;
+    if (!lr2__ref(c, c.u32(c.S.field(i, offsetof(LR2_FILE_S, reduce))), c.R, false)) return false;
+  }
+  for (int64_t i = 0; i < c.RC.count; ++i) {
+    if (!lr2__ref(c, c.u32(c.RC.field(i, offsetof(LR2_FILE_RC, nt))), c.NT, false)) return false;
+  }
+  for (int64_t i = 0; i < c.A.count; ++i) {
+    uint32_t rc = c.u32(c.A.field(i, offsetof(LR2_FILE_A, rc)));
+    if (!lr2__ref(c, rc, c.RC, true) ||
+        !lr2__ref(c, c.u32(c.A.field(i, offsetof(LR2_FILE_A, to))), c.S, true)) {
+      return false;
+    }
+    if (c.u32(c.RC.field(c.RC.index(rc), offsetof(LR2_FILE_RC, nt))) == 0) {
+      return c.fail("an action passes over a component without a non terminal");
+    }
+  }
+  for (int64_t i = 0; i < c.At.count; ++i) {
+    uint32_t k = c.u32(c.At.field(i, offsetof(LR2_FILE_At, k)));
+    if (k < 1 || k > kMaxChar) return c.fail("a terminal character is outside 1 to 255");
+    if (!lr2__ref(c, c.u32(c.At.field(i, offsetof(LR2_FILE_At, to))), c.S, true)) return false;
+  }
+  for (int64_t i = 0; i < c.R.count; ++i) {
+    if (c.u32(c.R.field(i, offsetof(LR2_FILE_R, nt))) > static_cast<uint32_t>(INT32_MAX)) {
+      return c.fail("a rule has a negative component count");
+    }
+  }
+  for (int64_t i = 0; i < c.NT.count; ++i) {
+    if (c.u32(c.NT.field(i, offsetof(LR2_FILE_NT, nts))) != static_cast<uint32_t>(i)) {
+      return c.fail("a non terminal's number is not its place in the array");
+    }
+    if (c.u32(c.NT.field(i, offsetof(LR2_FILE_NT, reduce_action))) > kMaxReduceAction) {
+      return c.fail("a non terminal has an unknown reduce action");
+    }
+  }
+  return lr2__ref(c, c.h.start_state, c.S, true) && lr2__ref(c, c.h.end_state, c.S, true);
+}
+
+// The key of a vector slot: the first word of the record it points at.
+uint32_t lr2__key(const lr2__check& c, uint32_t slot) { return c.u32(slot); }
+
+// A vector at the cursor whose slots point at records of `a`; `sorted`: strictly ascending in
+// the records' first word.
+bool lr2__vector(lr2__check& c, uint32_t v, const lr2__array& a, bool sorted) {
+  if (v == 0) return true;
+  if (v != c.cur) return c.fail("a vector is not where the layout puts it");
+  if (c.end - c.cur < LR2_FILE_VECTOR) return c.fail("a vector is larger than the file");
+  uint32_t count = c.u32(c.cur);
+  if (count > static_cast<uint32_t>(INT32_MAX)) return c.fail("a vector's count is negative");
+  if (c.u32(c.cur + 4) != 0) return c.fail("a vector's key offset is not 0");
+  if (static_cast<int64_t>(count) * LR2_FILE_SLOT > c.end - c.cur - LR2_FILE_VECTOR) {
+    return c.fail("a vector is larger than the file");
+  }
+  int64_t slot = c.cur + LR2_FILE_VECTOR;
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t s = c.u32(slot + LR2_FILE_SLOT * i);
+    if (!lr2__ref(c, s, a, true)) return false;
+    if (sorted && i > 0 && lr2__key(c, s) <= lr2__key(c, c.u32(slot + LR2_FILE_SLOT * (i - 1)))) {
+      return c.fail("a vector is not sorted by its key");
+    }
+  }
+  c.cur = slot + LR2_FILE_SLOT * count;
+  c.slots += count;
+  c.vectors += 1;
+  return true;
+}
+
+bool lr2__vectors(lr2__check& c) {
+  for (int64_t i = 0; i < c.S.count; ++i) {
+    uint32_t nt = c.u32(c.S.field(i, offsetof(LR2_FILE_S, NT)));
+    if (nt) c.nt_vectors.push_back(nt);
+    if (!lr2__vector(c, nt, c.A, false) ||
+        !lr2__vector(c, c.u32(c.S.field(i, offsetof(LR2_FILE_S, t))), c.At, true) ||
+        !lr2__vector(c, c.u32(c.S.field(i, offsetof(LR2_FILE_S, t) + 4)), c.At, true) ||
+        !lr2__vector(c, c.u32(c.S.field(i, offsetof(LR2_FILE_S, REACTION))), c.A, true)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool lr2__texts(lr2__check& c) {
+  for (int64_t i = 0; i < c.R.count; ++i) {
+    if (!lr2__text(c, c.u32(c.R.field(i, offsetof(LR2_FILE_R, rule_name))), false)) return false;
+  }
+  for (int64_t i = 0; i < c.NT.count; ++i) {
+    if (!lr2__text(c, c.u32(c.NT.field(i, offsetof(LR2_FILE_NT, name))), false) ||
+        !lr2__text(c, c.u32(c.NT.field(i, offsetof(LR2_FILE_NT, describe))), true)) {
+      return false;
+    }
+  }
+  return c.cur == c.end || c.fail("bytes are left over after the table");
+}
+
+// The name of the non terminal an action (at set offset `a`) passes over; valid after the
+// records and the texts have been checked.
+const unsigned char* lr2__action_name(const lr2__check& c, uint32_t a) {
+  uint32_t rc = c.u32(a + offsetof(LR2_FILE_A, rc));
+  uint32_t nt = c.u32(rc + offsetof(LR2_FILE_RC, nt));
+  return reinterpret_cast<const unsigned char*>(c.text(c.u32(nt + offsetof(LR2_FILE_NT, name))));
+}
+
+int lr2__cmp(const unsigned char* a, const unsigned char* b) {
+  while (*a && *a == *b) ++a, ++b;
+  return (*a > *b) - (*a < *b);
+}
+
+bool lr2__nt_order(lr2__check& c) {
+  for (int64_t v : c.nt_vectors) {
+    uint32_t count = c.u32(v);
+    for (uint32_t i = 1; i < count; ++i) {
+      uint32_t a = c.u32(v + LR2_FILE_VECTOR + LR2_FILE_SLOT * (i - 1));
+      uint32_t b = c.u32(v + LR2_FILE_VECTOR + LR2_FILE_SLOT * i);
+      if (lr2__cmp(lr2__action_name(c, a), lr2__action_name(c, b)) >= 0) {
+        return c.fail("a state's actions are not sorted by name");
+      }
+    }
+  }
+  return true;
+}
+
+// --- The native table (note [one builder]) ---
+
+struct lr2__build {
+  const lr2__check& c;
+  LR2* t;
+
+  template <class T>
+  static T* at(T* array, const lr2__array& a, uint32_t v) {
+    return v ? array + a.index(v) : nullptr;
+  }
+  const char* text(uint32_t v) const { return v ? m_text(t->mc, c.text(v)) : nullptr; }
+  XV* vector(uint32_t v, bool terminals) const {
+    if (!v) return nullptr;
+    int32_t count = static_cast<int32_t>(c.u32(v));
+    XV* x = x_vector_new(t->mc, count);
+    x->count = count;
+    for (int32_t i = 0; i < count; ++i) {
+      uint32_t s = c.u32(v + LR2_FILE_VECTOR + LR2_FILE_SLOT * i);
+      x->d[i] = terminals ? static_cast<void*>(at(t->At, c.At, s)) : at(t->A, c.A, s);
+    }
+    return x;
+  }
+  uint32_t word(const lr2__array& a, int64_t i, size_t off) const {
+    return c.u32(a.field(i, off));
+  }
+};
+
+int64_t lr2__native_size(const lr2__check& c) {
+  return static_cast<int64_t>(sizeof(LR2)) + c.S.count * static_cast<int64_t>(sizeof(LR2_S)) +
+         c.A.count * static_cast<int64_t>(sizeof(LR2_A)) +
+         c.At.count * static_cast<int64_t>(sizeof(LR2_At)) +
+         c.R.count * static_cast<int64_t>(sizeof(LR2_R)) +
+         c.RC.count * static_cast<int64_t>(sizeof(LR2_RC)) +
+         c.NT.count * static_cast<int64_t>(sizeof(LR2_NT)) +
+         c.vectors * static_cast<int64_t>(sizeof(XV)) +
+         c.slots * static_cast<int64_t>(sizeof(void*)) + c.text_bytes;
+}
+
+void lr2__records_native(const lr2__build& b) {
+  LR2* t = b.t;
+  const lr2__check& c = b.c;
+  for (int64_t i = 0; i < t->Ss; ++i) {
+    t->S[i].states = static_cast<int32_t>(b.word(c.S, i, offsetof(LR2_FILE_S, states)));
+    t->S[i].reduce = b.at(t->R, c.R, b.word(c.S, i, offsetof(LR2_FILE_S, reduce)));
+  }
+  for (int64_t i = 0; i < t->As; ++i) {
+    LR2_A& a = t->A[i];
+    a.k = static_cast<int32_t>(b.word(c.A, i, offsetof(LR2_FILE_A, k)));
+    uint32_t bits = b.word(c.A, i, offsetof(LR2_FILE_A, bits));
+    a.push = bits & 1;
+    a.repeat = (bits >> 1) & 3;
+    a.required = (bits >> 3) & 1;
+    a.rc = b.at(t->RC, c.RC, b.word(c.A, i, offsetof(LR2_FILE_A, rc)));
+    a.to = b.at(t->S, c.S, b.word(c.A, i, offsetof(LR2_FILE_A, to)));
+  }
+  for (int64_t i = 0; i < t->Ats; ++i) {
+    t->At[i].k = static_cast<int32_t>(b.word(c.At, i, offsetof(LR2_FILE_At, k)));
+    t->At[i].to = b.at(t->S, c.S, b.word(c.At, i, offsetof(LR2_FILE_At, to)));
+  }
+  for (int64_t i = 0; i < t->Rs; ++i) {
+    t->R[i].nt = static_cast<int32_t>(b.word(c.R, i, offsetof(LR2_FILE_R, nt)));
+  }
+  for (int64_t i = 0; i < t->RCs; ++i) {
+    uint32_t bits = b.word(c.RC, i, offsetof(LR2_FILE_RC, bits)) & kRcOptionBits;
+    LR2_RC& rc = t->RC[i];
+    rc.choice = bits & 1;
+    rc.ignore = (bits >> 1) & 1;
+    rc.zero = (bits >> 2) & 1;
+    rc.repeat = (bits >> 3) & 1;
+    rc.optional = (bits >> 4) & 1;
+    rc.secondary = (bits >> 5) & 1;
+    rc.nt = b.at(t->NT, c.NT, b.word(c.RC, i, offsetof(LR2_FILE_RC, nt)));
+  }
+  for (int64_t i = 0; i < t->NTs; ++i) {
+    t->NT[i].nts = static_cast<int32_t>(b.word(c.NT, i, offsetof(LR2_FILE_NT, nts)));
+    t->NT[i].reduce_action =
+        static_cast<int32_t>(b.word(c.NT, i, offsetof(LR2_FILE_NT, reduce_action)));
+  }
+}
+
+void lr2__vectors_native(const lr2__build& b) {
+  const lr2__check& c = b.c;
+  for (int64_t i = 0; i < b.t->Ss; ++i) {
+    LR2_S& s = b.t->S[i];
+    s.NT = b.vector(b.word(c.S, i, offsetof(LR2_FILE_S, NT)), false);
+    s.t[0] = b.vector(b.word(c.S, i, offsetof(LR2_FILE_S, t)), true);
+    s.t[1] = b.vector(b.word(c.S, i, offsetof(LR2_FILE_S, t) + 4), true);
+    s.REACTION = b.vector(b.word(c.S, i, offsetof(LR2_FILE_S, REACTION)), false);
+  }
+}
+
+void lr2__texts_native(const lr2__build& b) {
+  LR2* t = b.t;
+  const lr2__check& c = b.c;
+  t->name = b.text(c.h.name);
+  t->title = b.text(c.h.title);
+  for (int64_t i = 0; i < t->Rs; ++i) {
+    t->R[i].rule_name = b.text(b.word(c.R, i, offsetof(LR2_FILE_R, rule_name)));
+  }
+  for (int64_t i = 0; i < t->NTs; ++i) {
+    t->NT[i].name = b.text(b.word(c.NT, i, offsetof(LR2_FILE_NT, name)));
+    t->NT[i].describe = b.text(b.word(c.NT, i, offsetof(LR2_FILE_NT, describe)));
+  }
+}
+
+LR2* lr2__native(const lr2__check& c) {
+  M* mc = m_open(lr2__native_size(c));
+  LR2* t = m_new<LR2>(mc);
+  t->mc = mc;
+  t->STATES = static_cast<int32_t>(c.h.STATES);
+  t->NTS = static_cast<int32_t>(c.h.NTS);
+  t->ACTIONS = static_cast<int32_t>(c.h.ACTIONS);
+  t->Ss = static_cast<int32_t>(c.S.count);
+  t->As = static_cast<int32_t>(c.A.count);
+  t->Ats = static_cast<int32_t>(c.At.count);
+  t->Rs = static_cast<int32_t>(c.R.count);
+  t->RCs = static_cast<int32_t>(c.RC.count);
+  t->NTs = static_cast<int32_t>(c.NT.count);
+  t->S = m_new_array<LR2_S>(mc, static_cast<size_t>(t->Ss));
+  t->A = m_new_array<LR2_A>(mc, static_cast<size_t>(t->As));
+  t->At = m_new_array<LR2_At>(mc, static_cast<size_t>(t->Ats));
+  t->R = m_new_array<LR2_R>(mc, static_cast<size_t>(t->Rs));
+  t->RC = m_new_array<LR2_RC>(mc, static_cast<size_t>(t->RCs));
+  t->NT = m_new_array<LR2_NT>(mc, static_cast<size_t>(t->NTs));
+  lr2__build b{c, t};
+  t->start_state = b.at(t->S, c.S, c.h.start_state);
+  t->end_state = b.at(t->S, c.S, c.h.end_state);
+  lr2__records_native(b);
+  lr2__vectors_native(b);
+  lr2__texts_native(b);
+  return t;
+}
+
+template <class T>
+void lr2__shift(T*& p, intptr_t rl) {
+  if (p) p = reinterpret_cast<T*>(reinterpret_cast<uintptr_t>(p) + static_cast<uintptr_t>(rl));
+}
+
+void lr2__shift_arrays(LR2* t, intptr_t rl) {
+  lr2__shift(t->S, rl);
+  lr2__shift(t->A, rl);
+  lr2__shift(t->At, rl);
+  lr2__shift(t->R, rl);
+  lr2__shift(t->RC, rl);
+  lr2__shift(t->NT, rl);
+}
+
+}  // namespace
+
+int32_t lr2_build(LR2** lr, const void* image, int64_t n, const char** reason) {
+  lr2__check c{};
+  c.p = static_cast<const unsigned char*>(image);
+  c.end = LR2_FILE_ROOT + (n > 0 ? n : 0);
+  bool ok = lr2__header(c) && lr2__records(c) && lr2__vectors(c) && lr2__texts(c) &&
+            lr2__nt_order(c);
+  if (reason) *reason = c.reason;
+  if (!ok) return LR2_INVALID;
+  *lr = lr2__native(c);
+  return LR2_OK;
+}
+
+int32_t lr2_open(LR2** lr, const char* ds, const char** reason) {
+  const char* why = nullptr;
+  M* set = nullptr;
+  void* root = nullptr;
+  int32_t rc = m_get(&set, &root, ds);
+  if (rc == M_CANNOT_OPEN) {
+    why = "the file cannot be opened";
+  } else if (rc != M_OK) {
+    why = "the file is shorter than its header says, or its header is impossible";
+    rc = LR2_BAD_AREA;
+  } else if (m_offset(set, root) != LR2_FILE_ROOT) {
+    why = "the table record is not at offset 64";
+    rc = LR2_INVALID;
+  } else {
+    int64_t n = m_offset(set, set->first.at) - M_RECORDS;
+    struct stat st;
+    if (::stat(ds, &st) == 0 && S_ISREG(st.st_mode) &&
+        st.st_size != static_cast<off_t>(kAreaPrefix + M_AREA_HEADER + n)) {
+      why = "the file is longer than its table";
+      rc = LR2_INVALID;
+    } else {
+      LR2* t = nullptr;
+      rc = lr2_build(&t, root, n, &why);
+      if (rc == LR2_OK) {
+        t->separator = lr_separator;
+        *lr = t;
+      }
+    }
+  }
+  m_close(set);
+  if (reason) *reason = why;
+  return rc;
+}
+
+void lr_relocate(LR2* lr, intptr_t rl) {
+  if (rl > 0) lr2__shift_arrays(lr, rl);
+  lr2__shift(lr->name, rl);
+  lr2__shift(lr->title, rl);
+  lr2__shift(lr->start_state, rl);
+  lr2__shift(lr->end_state, rl);
+  for (int32_t i = 0; i < lr->Ss; ++i) {
+    LR2_S& s = lr->S[i];
+    lr2__shift(s.reduce, rl);
+    x_vector_relocate(&s.NT, rl);
+    x_vector_relocate(&s.REACTION, rl);
+    x_vector_relocate(&s.t[0], rl);
+    x_vector_relocate(&s.t[1], rl);
+  }
+  for (int32_t i = 0; i < lr->As; ++i) {
+    lr2__shift(lr->A[i].rc, rl);
+    lr2__shift(lr->A[i].to, rl);
+  }
+  for (int32_t i = 0; i < lr->Ats; ++i) lr2__shift(lr->At[i].to, rl);
+  for (int32_t i = 0; i < lr->Rs; ++i) lr2__shift(lr->R[i].rule_name, rl);
+  for (int32_t i = 0; i < lr->RCs; ++i) lr2__shift(lr->RC[i].nt, rl);
+  for (int32_t i = 0; i < lr->NTs; ++i) {
+    lr2__shift(lr->NT[i].name, rl);
+    lr2__shift(lr->NT[i].describe, rl);
+  }
+  if (rl < 0) lr2__shift_arrays(lr, rl);
+}
+
+void lr2_free(LR2* lr) {
+  if (!lr) return;
+  M* image = lr->image;
+  M* mc = lr->mc;
+  m_close(image);
+  m_close(mc);
+}
+
+}  // namespace tavo

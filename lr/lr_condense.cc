@@ -1,0 +1,225 @@
+// Condensing: the pruned state machine of a compile laid out as the file image of the compact
+// table, in a one-block set sized exactly, and the native table derived from that image.
+//
+// The compile records are only read. A compile record is translated to its compact copy
+// through a map from the record's address to the copy's set offset (rather than through the
+// data of the records' own links), so the lists stay usable, e.g. for a listing written after
+// a failed save.
+
+#include <cstring>
+#include <unordered_map>
+
+#include "lr/lr.h"
+#include "lr/lr2.h"
+#include "lr/lr_state.h"
+
+namespace tavo {
+
+namespace {
+
+constexpr int64_t kS = sizeof(LR2_FILE_S);
+constexpr int64_t kA = sizeof(LR2_FILE_A);
+constexpr int64_t kAt = sizeof(LR2_FILE_At);
+constexpr int64_t kR = sizeof(LR2_FILE_R);
+constexpr int64_t kRC = sizeof(LR2_FILE_RC);
+constexpr int64_t kNT = sizeof(LR2_FILE_NT);
+
+int64_t lr__text_size(const char* s) { return static_cast<int64_t>(std::strlen(s ? s : "")) + 1; }
+
+int64_t lr__vector_size(const XT* t) {
+  int32_t n = x_tree_count(t);
+  return n > 0 ? LR2_FILE_VECTOR + LR2_FILE_SLOT * n : 0;
+}
+
+// Exact byte count of the image (from set offset 64 on).
+int64_t lr__image_size(LR* lr) {
+  int64_t n = static_cast<int64_t>(sizeof(LR2_FILE_LR2)) + lr__text_size(lr->name);
+  if (lr->title) n += lr__text_size(lr->title);
+  for (LR_S* s : x_list_items<LR_S>(&lr->STATE)) {
+    n += kS + lr__vector_size(s->NT) + lr__vector_size(s->t[0]) + lr__vector_size(s->t[1]) +
+         lr__vector_size(s->REACTION);
+  }
+  n += kA * x_list_count(&lr->LR_A) + kAt * x_list_count(&lr->LR_At) +
+       kRC * x_list_count(&lr->LR_RC);
+  for (LR_R* r : x_list_items<LR_R>(&lr->LR_R)) n += kR + lr__text_size(r->rule_name);
+  LR_NT* nt = nullptr;
+  for (Xt* q = x_tree_do_first(&lr->NT, &nt); q; q = x_tree_do_next(q, &nt)) {
+    n += kNT + lr__text_size(nt->name);
+    if (nt->describe) n += lr__text_size(nt->describe);
+  }
+  return n;
+}
+
+// The image being written: `p` is the byte at set offset 64; `cur` the set offset of the next
+// item of the layout; `at` maps each copied compile record to its copy's set offset.
+struct lr__image {
+  unsigned char* p;
+  int64_t cur;
+  std::unordered_map<const void*, uint32_t> at;
+
+  void put(int64_t off, uint32_t v) {
+    unsigned char* q = p + (off - LR2_FILE_ROOT);
+    q[0] = static_cast<unsigned char>(v);
+    q[1] = static_cast<unsigned char>(v >> 8);
+    q[2] = static_cast<unsigned char>(v >> 16);
+    q[3] = static_cast<unsigned char>(v >> 24);
+  }
+  uint32_t ref(const void* r) const {
+    auto i = r ? at.find(r) : at.end();
+    return i == at.end() ? 0 : i->second;
+  }
+  // Reserves `n` bytes at the cursor; returns their set offset.
+  uint32_t take(int64_t n) {
+    int64_t off = cur;
+    cur += n;
+    return static_cast<uint32_t>(off);
+  }
+  uint32_t text(const char* s) {
+    int64_t n = lr__text_size(s);
+    uint32_t off = take(n);
+    std::memcpy(p + (off - LR2_FILE_ROOT), s ? s : "", static_cast<size_t>(n));
+    return off;
+  }
+  // A vector of the translated data of the tree's nodes, in key order; 0 for an empty tree.
+  uint32_t vector(const XT* t) {
+    int32_t n = x_tree_count(t);
+    if (n <= 0) return 0;
+    uint32_t off = take(LR2_FILE_VECTOR + LR2_FILE_SLOT * n);
+    put(off, static_cast<uint32_t>(n));
+    int64_t slot = off + LR2_FILE_VECTOR;
+    void* rec = nullptr;
+    for (Xt* q = x_tree_do_first(t, &rec); q; q = x_tree_do_next(q, &rec)) {
+      put(slot, ref(rec));
+      slot += LR2_FILE_SLOT;
+    }
+    return off;
+  }
+};
+
+// Places the records of a list as an array at the cursor; returns the number placed.
+template <class T>
+int32_t lr__place(lr__image& im, const XL* list, int64_t size, uint32_t* array) {
+  *array = static_cast<uint32_t>(im.cur);
+  int32_t n = 0;
+  for (T* r : x_list_items<T>(list)) {
+    im.at[r] = im.take(size);
+    ++n;
+  }
+  return n;
+}
+
+void lr__states(lr__image& im, LR* lr, uint32_t S) {
+  int64_t off = S;
+  for (LR_S* s : x_list_items<LR_S>(&lr->STATE)) {
+    im.put(off + offsetof(LR2_FILE_S, states), static_cast<uint32_t>(s->states));
+    im.put(off + offsetof(LR2_FILE_S, reduce), im.ref(s->reduce));
+    im.put(off + offsetof(LR2_FILE_S, NT), im.vector(s->NT));
+    im.put(off + offsetof(LR2_FILE_S, t), im.vector(s->t[0]));
+    im.put(off + offsetof(LR2_FILE_S, t) + 4, im.vector(s->t[1]));
+    im.put(off + offsetof(LR2_FILE_S, REACTION), im.vector(s->REACTION));
+    off += kS;
+  }
+}
+
+void lr__actions(lr__image& im, LR* lr, uint32_t A, uint32_t At) {
+  int64_t off = A;
+  for (LR_A* a : x_list_items<LR_A>(&lr->LR_A)) {
+    im.put(off + offsetof(LR2_FILE_A, k), static_cast<uint32_t>(a->k));
+    im.put(off + offsetof(LR2_FILE_A, bits), a->push | a->repeat << 1 | a->required << 3);
+    im.put(off + offsetof(LR2_FILE_A, rc), im.ref(a->rc));
+    im.put(off + offsetof(LR2_FILE_A, to), im.ref(a->to));
+    off += kA;
+  }
+  off = At;
+  for (LR_At* t : x_list_items<LR_At>(&lr->LR_At)) {
+    im.put(off + offsetof(LR2_FILE_At, k), static_cast<uint32_t>(t->k));
+    im.put(off + offsetof(LR2_FILE_At, to), im.ref(t->to));
+    off += kAt;
+  }
+}
+
+void lr__components(lr__image& im, LR* lr, uint32_t RC) {
+  int64_t off = RC;
+  for (LR_RC* rc : x_list_items<LR_RC>(&lr->LR_RC)) {
+    uint32_t bits = rc->choice | rc->ignore << 1 | rc->zero << 2 | rc->repeat << 3 |
+                    rc->optional << 4 | rc->secondary << 5;
+    im.put(off + offsetof(LR2_FILE_RC, bits), bits);
+    im.put(off + offsetof(LR2_FILE_RC, nt), im.ref(rc->nt));
+    off += kRC;
+  }
+}
+
+void lr__texts(lr__image& im, LR* lr, uint32_t R, uint32_t NT) {
+  int64_t off = R;
+  for (LR_R* r : x_list_items<LR_R>(&lr->LR_R)) {
+    im.put(off + offsetof(LR2_FILE_R, rule_name), im.text(r->rule_name));
+    im.put(off + offsetof(LR2_FILE_R, nt), static_cast<uint32_t>(r->nt));
+    off += kR;
+  }
+  off = NT;
+  LR_NT* nt = nullptr;
+  for (Xt* q = x_tree_do_first(&lr->NT, &nt); q; q = x_tree_do_next(q, &nt)) {
+    im.put(off + offsetof(LR2_FILE_NT, name), im.text(nt->name));
+    im.put(off + offsetof(LR2_FILE_NT, describe), nt->describe ? im.text(nt->describe) : 0);
+    im.put(off + offsetof(LR2_FILE_NT, nts), static_cast<uint32_t>(nt->nts));
+    im.put(off + offsetof(LR2_FILE_NT, reduce_action), static_cast<uint32_t>(nt->reduce_action));
+    off += kNT;
+  }
+}
+
+// Lays out the whole image at `p` (set offset 64) in the order of the file layout.
+void lr__layout(lr__image& im, LR* lr) {
+  LR2_FILE_LR2 h{};
+  im.cur = LR2_FILE_ROOT + static_cast<int64_t>(sizeof h);
+  h.name = im.text(lr->name);
+  h.title = lr->title ? im.text(lr->title) : 0;
+  h.STATES = static_cast<uint32_t>(lr->STATES);
+  h.NTS = static_cast<uint32_t>(lr->NTS);
+  h.ACTIONS = static_cast<uint32_t>(lr->ACTIONS);
+  h.Ss = lr__place<LR_S>(im, &lr->STATE, kS, &h.S);
+  h.As = lr__place<LR_A>(im, &lr->LR_A, kA, &h.A);
+  h.Ats = lr__place<LR_At>(im, &lr->LR_At, kAt, &h.At);
+  h.Rs = lr__place<LR_R>(im, &lr->LR_R, kR, &h.R);
+  h.RCs = lr__place<LR_RC>(im, &lr->LR_RC, kRC, &h.RC);
+  h.NT = static_cast<uint32_t>(im.cur);
+  LR_NT* nt = nullptr;
+  for (Xt* q = x_tree_do_first(&lr->NT, &nt); q; q = x_tree_do_next(q, &nt)) {
+    im.at[nt] = im.take(kNT);
+    ++h.NTs;
+  }
+  h.start_state = im.ref(lr->start_state);
+  h.end_state = im.ref(lr->end_state);
+  lr__states(im, lr, h.S);
+  lr__actions(im, lr, h.A, h.At);
+  lr__components(im, lr, h.RC);
+  lr__texts(im, lr, h.R, h.NT);
+  uint32_t w[sizeof h / 4];
+  std::memcpy(w, &h, sizeof h);
+  for (size_t i = 0; i < sizeof w / 4; ++i) im.put(LR2_FILE_ROOT + 4 * static_cast<int64_t>(i), w[i]);
+}
+
+// The native form of an image that fails its own validation (a fault of the compile records):
+// the header with the name only. The saved file is then refused when it is loaded.
+LR2* lr__empty_table(LR* lr) {
+  M* mc = m_open(static_cast<int64_t>(sizeof(LR2)) + lr__text_size(lr->name));
+  LR2* t = m_new<LR2>(mc);
+  t->mc = mc;
+  t->name = m_text(mc, lr->name ? lr->name : "");
+  return t;
+}
+
+}  // namespace
+
+LR2* lr_condense(LR* lr) {
+  int64_t n = lr__image_size(lr);
+  M* image = m_open(n);
+  lr__image im{static_cast<unsigned char*>(m_alloc(image, n)), LR2_FILE_ROOT, {}};
+  lr__layout(im, lr);
+  LR2* t = nullptr;
+  if (lr2_build(&t, im.p, n, nullptr) != LR2_OK) t = lr__empty_table(lr);
+  t->image = image;
+  lr->mc = t->mc;
+  return t;
+}
+
+}  // namespace tavo
