@@ -366,7 +366,7 @@ void void_free(VOID_PARSE* V) {
 
 VOID_PARSE* void_print(VOID_PARSE* V, FILE* f) {
   fprintf(f, "\nParse structure\n");
-  void_print_list(&V->top->ITEM, f, 0);
+  if (V) void_print_list(&V->top->ITEM, f, 0);
   return V;
 }
 

@@ -11,7 +11,8 @@
 // as the compile does with its compile area). Records come zero-filled, so an untouched list head
 // is the empty list and an untouched counter is 0.
 //
-// Text positions point into the read's own copy of the text (`VOID_PARSE::s`); none is null.
+// Text positions point into the read's own copy of the text (`VOID_PARSE::s`), or are null where
+// a field says "none".
 // Line numbers count from 1; they saturate at INT32_MAX on texts with more line feeds than that
 // (never wrap). Nothing in the reader recurses over the nesting of the text, so any depth of
 // parentheses is read, printed and searched within constant stack.
@@ -84,8 +85,8 @@ VOID_PARSE* void_parse(const char* is);
 // order, a non-empty key steps to the first child with that key (case-insensitive, ASCII letters
 // only); a list after it steps to the n-th child, n being the decimal value of the list's first
 // key (n > 0 from the front, 1 = first; n < 0 from the back, -1 = last). Null when `v` is null,
-// a key is missing, n is 0 or not a number, or there are too few children. An empty path gives
-// `v` itself.
+// a key is missing, n is 0 or not a number, or there are too few children. An empty (or null)
+// path gives `v` itself. The path's own syntax errors are ignored; what it reads as is followed.
 VOID_ITEM* void_find(VOID_ITEM* v, const char* k);
 
 // The first child of `v` whose key equals `k` without regard to case (ASCII letters only); null
@@ -96,13 +97,16 @@ VOID_ITEM* void_find_1(VOID_ITEM* v, const char* k);
 void void_free(VOID_PARSE* V);
 
 // Writes "\nParse structure\n" and the item tree (void_print_list of the root's children at
-// depth 0) to `f`. Returns `V`.
+// depth 0) to `f`. Returns `V`; a null `V` prints the heading only.
 VOID_PARSE* void_print(VOID_PARSE* V, FILE* f);
 
 // Writes each item of the child list `X` and, after it, its descendants: one line per item,
 // indented by 2 x depth spaces, showing the item's source text from `s` up to a line feed
 // (excluded), the character at `f` (included), 80 characters, or the end of the text.
 void void_print_list(const XL* X, FILE* f, int32_t d);
+
+// True when `v` was made from a quoted string (its source starts with the opening quote).
+inline bool void_is_string(const VOID_ITEM* v) { return v && v->s && *v->s == '\''; }
 
 // A new item of `V`, zero-filled, not yet linked: both links' data point at it, `V` set,
 // positions null, key a fresh empty text, line number the current line count `V->lines`.

@@ -123,6 +123,7 @@ TEST(VoidPrint, SmallTree) {
 TEST(VoidPrint, EmptyTextAndSubtree) {
   Read empty("");
   EXPECT_EQ(print(empty.V), "\nParse structure\n");
+  EXPECT_EQ(print(nullptr), "\nParse structure\n");
 
   Read read("A (B (C D) E) F");
   char* buf = nullptr;

@@ -217,8 +217,31 @@ TEST(VoidParse, PositionsAndLinks) {
   EXPECT_EQ(good.errors().quote_text, nullptr);
 }
 
-// Items made directly: the key comes from the scratch copy, also for tokens longer than any
-// fixed buffer.
+TEST(VoidParse, CreateKeyAndStringTest) {
+  Read read("w\n'q''s' (x)");
+  VOID_ITEM* v = void_create(read.V);
+  EXPECT_EQ(v->line_number, 2);
+  EXPECT_EQ(v->V, read.V);
+  EXPECT_EQ(v->ITEM.d, v);
+  EXPECT_EQ(v->item.d, v);
+  EXPECT_EQ(v->item.u, nullptr);
+  EXPECT_STREQ(v->k, "");
+  v->s = read.V->s + 2;  // the string 'q''s'
+  v->e = read.V->s + 7;
+  void_key(read.V, v, void_copy_word);
+  EXPECT_STREQ(v->k, "'q''s'");
+  void_key(read.V, v, void_copy_string);
+  EXPECT_STREQ(v->k, "q's");
+
+  auto items = void_test::children(read.top());
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_FALSE(void_is_string(items[0]));
+  EXPECT_TRUE(void_is_string(items[1]));
+  EXPECT_FALSE(void_is_string(read.top()));
+  EXPECT_FALSE(void_is_string(void_test::children(items[1]).at(0)));
+}
+
+// Keys longer than any fixed buffer.
 TEST(VoidParse, LongTokens) {
   std::string word(100000, 'w');
   std::string text = word + " '" + std::string(70000, 'x') + "''" + std::string(70000, 'y') + "'";
