@@ -106,31 +106,61 @@ int64_t read_all(int fd, void* data, size_t n) {
   return static_cast<int64_t>(got);
 }
 
-// Creates a fresh temporary file beside `target` (same directory, so that the rename stays
-// within one file system); the descriptor, or -1. The mode follows the umask like any new file.
-int create_temp(const std::string& target, std::string* temp) {
-  static std::atomic<unsigned> serial{0};
+std::string dir_of(const std::string& target) {
   size_t cut = target.rfind('/');
-  std::string dir = cut == std::string::npos ? std::string() : target.substr(0, cut + 1);
+  return cut == std::string::npos ? std::string() : target.substr(0, cut + 1);
+}
+
+// A fresh hidden name beside `target`, in the same directory so that the rename stays within
+// one file system.
+std::string temp_name(const std::string& target) {
+  static std::atomic<unsigned> serial{0};
+  return dir_of(target) + ".tavo-" + std::to_string(static_cast<long>(::getpid())) + "-" +
+         std::to_string(serial.fetch_add(1)) + ".tmp";
+}
+
+// Creates a named temporary file beside `target`; the descriptor, or -1. Its mode follows the
+// umask like any new file.
+int create_named(const std::string& target, std::string* temp) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    *temp = dir + ".tavo-" + std::to_string(static_cast<long>(::getpid())) + "-" +
-            std::to_string(serial.fetch_add(1)) + ".tmp";
+    *temp = temp_name(target);
     int fd = ::open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
 }
 
-// Writes `parts` to `target` through a temporary file renamed into place.
+// Gives the unnamed file `fd` a hidden name beside `target`.
+bool name_unnamed(int fd, const std::string& target, std::string* temp) {
+  std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *temp = temp_name(target);
+    if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, temp->c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      return true;
+    }
+    if (errno != EEXIST) break;
+  }
+  temp->clear();
+  return false;
+}
+
+// Writes `head` and `body` to `target` through a file without a name in the target's
+// directory (or, where the file system has none, a hidden temporary name), which replaces the
+// target only when every byte was written. A process that ends half-way leaves nothing behind
+// in the first case; a failure never leaves a temporary file.
 bool write_file_atomically(const char* target, const void* head, size_t head_n, const void* body,
                            size_t body_n) {
+  std::string dir = dir_of(target);
   std::string temp;
-  int fd = create_temp(target, &temp);
+  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  bool unnamed = fd >= 0;
+  if (!unnamed) fd = create_named(target, &temp);
   if (fd < 0) return false;
-  bool ok = write_all(fd, head, head_n) && write_all(fd, body, body_n);
+  bool ok = write_all(fd, head, head_n) && write_all(fd, body, body_n) && ::fsync(fd) == 0;
+  if (ok && unnamed) ok = name_unnamed(fd, target, &temp);
   ok = (::close(fd) == 0) && ok;
   if (ok) ok = ::rename(temp.c_str(), target) == 0;
-  if (!ok) ::unlink(temp.c_str());
+  if (!ok && !temp.empty()) ::unlink(temp.c_str());
   return ok;
 }
 
@@ -215,6 +245,7 @@ void m_close(M* p) {
 }
 
 int32_t m_put(M* p, const void* u, const char* ds) {
+  if (!p || !ds || !*ds) return M_CANNOT_CREATE;
   if (p->alloc_areas != 1) return M_MORE_AREAS;
   uintptr_t base = reinterpret_cast<uintptr_t>(p->base);
   uintptr_t root = reinterpret_cast<uintptr_t>(u);

@@ -297,22 +297,32 @@ inline T* x_vector_get(const XV* V, const char* k) {
 // Typed result slots: x_tree_do_first(&tree, &rec) with `LR_NT* rec`. The slot keeps the rules
 // of the untyped form (untouched or null as described above).
 namespace x__detail {
+// Steps that always set the slot (next, prev, and the list walks).
 template <class T, class N, class F>
 inline N* typed_step(T** r, F step) {
-  void* v = *r;
+  void* v = nullptr;
   N* q = step(&v);
   *r = static_cast<T*>(v);
+  return q;
+}
+// Tree first/last steps, which leave the slot untouched when they find nothing (the slot is
+// never read, so it may be uninitialised).
+template <class T, class N, class F>
+inline N* typed_start(T** r, F step) {
+  void* v = nullptr;
+  N* q = step(&v);
+  if (q) *r = static_cast<T*>(v);
   return q;
 }
 }  // namespace x__detail
 
 template <class T>
 inline Xt* x_tree_do_first(const XT* p, T** r) {
-  return x__detail::typed_step<T, Xt>(r, [p](void** v) { return x_tree_do_first(p, v); });
+  return x__detail::typed_start<T, Xt>(r, [p](void** v) { return x_tree_do_first(p, v); });
 }
 template <class T>
 inline Xt* x_tree_do_last(const XT* p, T** r) {
-  return x__detail::typed_step<T, Xt>(r, [p](void** v) { return x_tree_do_last(p, v); });
+  return x__detail::typed_start<T, Xt>(r, [p](void** v) { return x_tree_do_last(p, v); });
 }
 template <class T>
 inline Xt* x_tree_do_next(const Xt* q, T** r) {
@@ -324,7 +334,7 @@ inline Xt* x_tree_do_prev(const Xt* q, T** r) {
 }
 template <class T>
 inline Xt* x_tree_do_all_first(const XT* p, T** r, size_t O) {
-  return x__detail::typed_step<T, Xt>(r, [=](void** v) { return x_tree_do_all_first(p, v, O); });
+  return x__detail::typed_start<T, Xt>(r, [=](void** v) { return x_tree_do_all_first(p, v, O); });
 }
 template <class T>
 inline Xt* x_tree_do_all_next(const Xt* q, T** r, size_t O, size_t o) {
@@ -332,7 +342,7 @@ inline Xt* x_tree_do_all_next(const Xt* q, T** r, size_t O, size_t o) {
 }
 template <class T>
 inline Xt* x_tree_do_all_last(const XT* p, T** r, size_t O) {
-  return x__detail::typed_step<T, Xt>(r, [=](void** v) { return x_tree_do_all_last(p, v, O); });
+  return x__detail::typed_start<T, Xt>(r, [=](void** v) { return x_tree_do_all_last(p, v, O); });
 }
 template <class T>
 inline Xt* x_tree_do_all_prev(const Xt* q, T** r, size_t O, size_t o) {
