@@ -183,23 +183,36 @@ void lr_out_discard(LR_OUT* o) {
 
 namespace {
 
-constexpr int kNameWidth = 16;    // names in the non-terminal and rule tables
-constexpr int kNumberWidth = 8;   // every "%*d" of the listing
+constexpr int kNameWidth = 16;         // names in the non-terminal and rule tables
+constexpr int kNumberWidth = 8;        // every "%*d" of the listing
 constexpr int32_t kStatesShown = 999;  // states without a conflict that are listed
 
 // Record messages in the order of their walks: the severe ones, then the informational ones.
 constexpr int32_t kSevereWalks[] = {
-    LR_MESS_TERMINAL,        LR_MESS_NON_TERMINAL,    LR_MESS_SEC_NT,
-    LR_MESS_RC_SEC_NT,       LR_MESS_LHS,             LR_MESS_NT_OPTION,
-    LR_MESS_STR_STR,         LR_MESS_SUBSTR_STR,      LR_MESS_NORMAL_SUBSTR,
-    LR_MESS_REDUCE,          LR_MESS_MIXED,           LR_MESS_ZERO_PRODUCTION,
-    LR_MESS_REUSE,           LR_MESS_NO_SHIFT_REDUCE, LR_MESS_NON_DETER,
-    LR_MESS_IGNORE_CONFLICT, LR_MESS_SECOND_CONFLICT, LR_MESS_FINAL,
-    LR_MESS_DOUBLED,         LR_MESS_OVERLAP,
+    LR_MESS_TERMINAL,
+    LR_MESS_NON_TERMINAL,
+    LR_MESS_SEC_NT,
+    LR_MESS_RC_SEC_NT,
+    LR_MESS_LHS,
+    LR_MESS_NT_OPTION,
+    LR_MESS_STR_STR,
+    LR_MESS_SUBSTR_STR,
+    LR_MESS_NORMAL_SUBSTR,
+    LR_MESS_REDUCE,
+    LR_MESS_MIXED,
+    LR_MESS_ZERO_PRODUCTION,
+    LR_MESS_REUSE,
+    LR_MESS_NO_SHIFT_REDUCE,
+    LR_MESS_NON_DETER,
+    LR_MESS_IGNORE_CONFLICT,
+    LR_MESS_SECOND_CONFLICT,
+    LR_MESS_FINAL,
+    LR_MESS_DOUBLED,
+    LR_MESS_OVERLAP,
 };
 constexpr int32_t kInfoWalks[] = {
-    LR_MESS_RHS,    LR_MESS_OPTIONAL, LR_MESS_SECONDARY,     LR_MESS_STRING,
-    LR_MESS_ZERO,   LR_MESS_REPEAT,   LR_MESS_CHOICE,        LR_MESS_IGNORE,
+    LR_MESS_RHS,           LR_MESS_OPTIONAL,     LR_MESS_SECONDARY, LR_MESS_STRING,
+    LR_MESS_ZERO,          LR_MESS_REPEAT,       LR_MESS_CHOICE,    LR_MESS_IGNORE,
     LR_MESS_DUP_RULE_NAME, LR_MESS_REDUCE_SHIFT,
 };
 
@@ -256,10 +269,14 @@ void lr__messages(LR* lr, FILE* f) {
 
 const char* lr__reduce_word(int32_t reduce_action) {
   switch (reduce_action) {
-    case LR_REDUCE_NORMAL: return "Normal";
-    case LR_REDUCE_STRING: return "String";
-    case LR_REDUCE_SUBSTR: return "Substr";
-    default: return "      ";
+    case LR_REDUCE_NORMAL:
+      return "Normal";
+    case LR_REDUCE_STRING:
+      return "String";
+    case LR_REDUCE_SUBSTR:
+      return "Substr";
+    default:
+      return "      ";
   }
 }
 
@@ -308,8 +325,7 @@ void lr__rules(LR* lr, FILE* f) {
 }
 
 void lr__states(LR* lr, FILE* f) {
-  std::fprintf(f, "\n\nStates: Total of %d\nStart state: %d",
-               static_cast<int>(lr->STATES - lr->eS),
+  std::fprintf(f, "\n\nStates: Total of %d\nStart state: %d", static_cast<int>(lr->STATES - lr->eS),
                lr->start_state != nullptr ? static_cast<int>(lr->start_state->states) : 0);
   int32_t shown = 0;
   for (LR_S* s : x_list_items<LR_S>(&lr->STATE)) {

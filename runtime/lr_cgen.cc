@@ -91,9 +91,7 @@ void lr__each_member(LR* lr, LR_NT* x, Visit visit) {
   }
 }
 
-bool lr__has_structure(const LR_NT* nt) {
-  return !nt->ignore && nt->rc_nts != 0 && nt->write;
-}
+bool lr__has_structure(const LR_NT* nt) { return !nt->ignore && nt->rc_nts != 0 && nt->write; }
 
 // Sets `write` on every non-ignored non terminal with non-terminal components that uses at
 // least one non-ignored non terminal; clears it on the other such non terminals.

@@ -1,0 +1,87 @@
+// The compile pipeline: one grammar text to a grammar record, its listing, its C files and its
+// saved compact table.
+#include <cstdint>
+
+#include "lr/lr.h"
+#include "lr/lr2.h"
+#include "lr/lr_mess.h"
+#include "lr/lr_print.h"
+#include "lr/lr_state.h"
+#include "runtime/lr_cgen.h"
+#include "support/m.h"
+#include "void/void.h"
+
+namespace tavo {
+
+namespace {
+
+void lr__phase(const char* status) { lr_status.store(status); }
+
+// True when the messages so far stop the compile; the count has then written the listing.
+bool lr__stop(LR* lr) { return lr_error_count(lr) != 0; }
+
+// Step "0209 Saving LR parse table": condense, turn the table's addresses into offsets and
+// write its image. A failed save is message 0008 (one severe error) and writes the listing
+// again, replacing one written before.
+void lr__save(LR* lr) {
+  lr__phase(lr_status_save_text);
+  lr->lr2 = lr_condense(lr);
+  lr_relocate(lr->lr2, -reinterpret_cast<intptr_t>(m_base(lr->lr2->mc)));
+  lr->errors.save = m_put(lr->lr2->image, lr2_image_root(lr->lr2), lr->save_file);
+  if (lr->errors.save != M_OK) (void)lr_error_count(lr);
+}
+
+// The phases after setup; returns at the first gate that finds a severe message.
+void lr__compile(LR* lr) {
+  if (lr__stop(lr)) return;
+
+  lr__phase(lr_status_create_nts_text);
+  lr_create_nts(lr);  // non terminals, descriptions, property sections
+  if (lr->start_nt == nullptr) {
+    lr->errors.start_symbol = 1;
+    (void)lr_error_count(lr);
+    return;
+  }
+
+  lr__phase(lr_status_create_rcs_text);
+  lr_create_rcs(lr);  // rules, components, terminals
+  if (lr__stop(lr)) return;
+
+  lr__phase(lr_status_process_strs_text);
+  lr_process_strings(lr);  // string reductions and the optional expansion
+  if (lr__stop(lr)) return;
+
+  lr__phase(lr_status_expand_states_text);
+  lr_expand_states(lr);  // the LR(0) machine from the start rule
+  lr__phase(lr_status_reduce_states_text);
+  lr_reduce_states(lr);  // reactions onto identities, reduce-shift search
+  lr__phase(lr_status_remove_states_text);
+  lr_remove_states(lr);  // pruning of what the start state does not reach
+  if (lr__stop(lr)) return;
+
+  if (lr->print != nullptr) lr_print(lr);
+  if (lr->structs != nullptr) lr_struct(lr);
+  if (lr->code != nullptr) lr_load(lr);
+  lr__save(lr);
+}
+
+}  // namespace
+
+void lr_open(const char* NAME, char* grammar, LR** Lr) {
+  lr__phase(lr_status_void_parse_text);
+  char empty[] = "";
+  VOID_PARSE* vp = void_parse(grammar != nullptr ? grammar : empty);
+  LR* lr = lr_setup(NAME != nullptr ? NAME : "", vp);
+  lr__compile(lr);
+  *Lr = lr;
+  lr__phase(lr_status_inactive_text);
+}
+
+void lr_free(LR* lr) {
+  if (lr == nullptr) return;
+  if (lr->lr2 != nullptr) lr2_free(lr->lr2);
+  if (lr->reuse != nullptr) m_free_area(lr->reuse);
+  m_close(lr->m);
+}
+
+}  // namespace tavo
