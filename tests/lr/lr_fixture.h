@@ -1,0 +1,46 @@
+// Grammar models for tests: a grammar text run through the read, the setup and the front-end
+// phases 0203 to 0205 with the gates of the compile, without writing any output file except
+// the listing of a severe count, which goes to a scratch directory.
+#pragma once
+
+#include <cstdint>
+
+#include "lr/lr.h"
+
+namespace tavo {
+
+// How far the model got.
+struct LR_FIXTURE {
+  LR* lr;            // the record (owned by its compile area; release with lr_fixture_free)
+  int32_t stopped;   // 0 when every requested phase ran; else the gate that ended the build:
+                     // 202 setup, 203, 204 or 205
+  int32_t severe;    // severe count at the last gate
+};
+
+// Reads `text` and builds the model up to and including phase `through` (203, 204 or 205),
+// stopping at a gate with severe errors as the compile does. `name` is the caller's grammar
+// name. The file names of the record point into a scratch directory of the test program.
+LR_FIXTURE lr_fixture_model(const char* text, int32_t through = 205, const char* name = "TEST");
+
+// Releases a record built by lr_fixture_model (phases 0206 and later may have run on it; a
+// compact table, when built, must be released by the caller first).
+void lr_fixture_free(LR* lr);
+
+// The scratch directory of the test program (created on first use), ending in "/".
+const char* lr_fixture_dir();
+
+// Non terminal, rule and component lookups for assertions.
+LR_NT* lr_fixture_nt(LR* lr, const char* name);
+LR_R* lr_fixture_rule(LR* lr, int32_t rs);
+LR_RC* lr_fixture_rc(LR* lr, int32_t rcs);
+
+// The components of a rule written as the names of their non terminals (or their character
+// sets) separated by single spaces.
+const char* lr_fixture_rule_text(LR* lr, const LR_R* r);
+
+// Every message the record holds for catalogue entry `mess`, printed as the listing prints it,
+// concatenated in list order; for the messages that only a counter holds (0004 to 0007,
+// 0101), the line the listing prints when the counter is set.
+const char* lr_fixture_messages(LR* lr, int32_t mess);
+
+}  // namespace tavo
