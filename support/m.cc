@@ -26,6 +26,9 @@ namespace {
 constexpr int64_t ALIGN = 16;
 // Larger requests cannot be met on any machine and would overflow the block arithmetic.
 constexpr int64_t MAX_REQUEST = INT64_MAX / 4;
+// No machine this runs on grants a single block beyond this (1 TiB); asking would only let a
+// checking allocator abort the process instead of the clear message.
+constexpr size_t MAX_SYSTEM_BLOCK = size_t{1} << 40;
 constexpr size_t AREA_FILE_PREFIX = 8;  // the words a and U in front of the image
 
 constexpr int64_t round_up(int64_t n, int64_t a) { return (n + a - 1) / a * a; }
@@ -177,6 +180,7 @@ void m_fatal_out_of_memory() {
 }
 
 void* m_alloc_area(size_t size) {
+  if (size > MAX_SYSTEM_BLOCK) m_fatal_out_of_memory();
   if (size == 0) size = 1;
   void* b = std::calloc(1, size);
   if (b && reinterpret_cast<uintptr_t>(b) % ALIGN != 0) {

@@ -288,6 +288,8 @@ TEST(MemoryDeathTest, RefusedRequestsEndTheProcess) {
       {__LINE__, [] { (void)m_alloc(m_open(0), -1); }},
       {__LINE__, [] { (void)m_alloc(m_open(0), INT64_MAX); }},
       {__LINE__, [] { (void)m_open(INT64_MAX - 10); }},
+      {__LINE__, [] { (void)m_alloc(m_open(0), int64_t{1} << 41); }},
+      {__LINE__, [] { (void)m_alloc_area(SIZE_MAX); }},
       {__LINE__, [] { (void)m_new_array<int64_t>(m_open(0), SIZE_MAX / 4); }},
       {__LINE__, [] { m_fatal_out_of_memory(); }},
   };
