@@ -120,15 +120,16 @@ inline int64_t m_offset(const M* p, const void* q) { return static_cast<const ch
 // Result: M_OK; M_MORE_AREAS (nothing written) when the set has more than one block;
 // M_CANNOT_CREATE when the file cannot be created or written, or when the image or the root's
 // offset does not fit the 32-bit numbers of the format, or `u` is not a record of the set.
-// The file is written to a temporary file beside it and renamed into place only when every
-// write succeeded; nothing is left behind on failure.
+// The bytes go to a file without a name (or a hidden temporary name) in the target's directory,
+// which replaces the target only when every write succeeded; nothing is left behind on failure.
 [[nodiscard]] int32_t m_put(M* p, const void* u, const char* ds);
 
 // Reads an area file into a new set (*p) and stores the root record's address (base + a) in
-// *u. Result: M_OK; M_CANNOT_OPEN when the file cannot be opened; M_BAD_FILE when the file is
-// shorter than 8 + U bytes, U < 28, or the root offset lies outside the records. On failure no
-// set is made and *p and *u are null. Bytes beyond 8 + U are ignored. The area header of the new
-// set keeps the loaded bytes after the records, so later requests never overwrite them.
+// *u. Result: M_OK; M_CANNOT_OPEN when the file cannot be opened (or is a directory);
+// M_BAD_FILE when the file is shorter than 8 + U bytes, U < 28, the root offset a lies outside
+// the records (a < 64 or a >= 36 + U), or reading fails. On failure no set is made and *p and *u
+// are null. Bytes beyond 8 + U are ignored. The new set's free position stands after the loaded
+// records, so a later request never overwrites them.
 [[nodiscard]] int32_t m_get(M** p, void** u, const char* ds);
 template <class T>
 [[nodiscard]] inline int32_t m_get(M** p, T** u, const char* ds) {
