@@ -1,0 +1,205 @@
+// Parse engine and reports: parses a text with a loaded compact table (lr/lr2.h) into a tree of
+// LR_PT nodes, and writes the parse report (".PRS") and the error report (".ERR").
+//
+// Ownership: a parse owns two memory area sets, released whole by lr_parse_free: the parse area
+// `LR_P::m` (the record itself, the text copy of lr_parse_open, every node, interned string,
+// expected-symbol node, file name and the node vector) and the stack area `LR_P::sm`. Records
+// come zero-filled: a fresh node has no children, no text and zero counters. The table is only
+// read and never freed here.
+//
+// Texts. A text is the bytes from `text` to `end` (a NUL stands at `end`). No terminal matches
+// the byte 0, so a NUL inside a text is an ordinary character on which the parse fails; the
+// engine never writes to the text. Text positions are pointers into the text, from `text` to
+// `end` inclusive.
+//
+// note [table faults]: a table that passed loading can still be one that no compile produced.
+// A reduction from a state without a rule, without a reaction for the uncovered state, that
+// would pop below the bottom entry, that would hang a node twice, or that belongs to a cycle of
+// reductions which consumes no text, ends the parse as a failure (with the error report) and
+// sets `fault`; the look-ahead and the expected-symbol walk stop at the same places.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "lr/lr2.h"
+#include "support/m.h"
+#include "support/x.h"
+
+namespace tavo {
+
+struct LR_PT;
+
+// What one skip of white space passed over.
+struct LR_SPACE {
+  int64_t chars;  // characters skipped since the last skipped line feed (all of them if none)
+  int64_t lines;  // line feeds skipped
+};
+
+// One stack entry.
+struct LR_PS {
+  LR2_S* state;   // the state reached when the entry was written
+  LR_PT* pt;      // the node the entry holds; null in the bottom entry and in entries written
+                  // by string-part reductions
+  const char* c;  // the string start when the entry was written; the text start in the bottom
+                  // entry
+};
+
+// One parse-tree node. Invariant: the nodes form a forest (a node is on at most one child list,
+// and no node is its own ancestor); a node held by a stack entry has no parent.
+struct LR_PT {
+  const char* t;  // string node: the interned copy of the matched characters (equal strings
+                  // share one copy, in the parse area); null for every other node
+  int64_t chars;  // `space.chars` when the node was made (string node: the white space before
+                  // the string, characters after its last line feed)
+  int64_t lines;  // `space.lines` when the node was made (line feeds before a string node)
+  LR2_RC* rc;     // the component through which the reduced non terminal entered its parent
+                  // rule: rc->nt is the node's non terminal; read for `choice` and `ignore`
+  const char* k;  // the node's name: the rule reduced (a repetition list node: the non
+                  // terminal's name)
+  Xl Pl;          // link in the parent's child list (d = this node); Pl.u = &parent->PL, null
+                  // for a node without parent
+  XL PL;          // the children in text order (d = this node)
+};
+
+// The parent of a node, or null.
+inline LR_PT* lr_pt_parent(const LR_PT* pt) {
+  return pt->Pl.u ? static_cast<LR_PT*>(pt->Pl.u->d) : nullptr;
+}
+
+// The parse record, allocated in its own parse area `m`.
+struct LR_P {
+  LR2* lr;              // the table being used
+  LR_PT* parse_tree;    // root of the tree after a successful parse; null otherwise
+  M* m;                 // the parse area (holds this record)
+  XT T;                 // interned string values keyed by their text (T.d = this record)
+  const char* text;     // the text being parsed: a copy in `m` (lr_parse_open) or the
+                        // caller's buffer (stepping interface)
+  char* path;           // directory prefix of the report names, ending in "/"
+  char* parse;          // name of the parse report file (".PRS")
+  char* error;          // name of the error report file (".ERR")
+  int64_t stack_size;   // number of stack entries the stack has room for (grows on demand)
+  int64_t pts;          // nodes made so far
+  LR_SPACE space;       // counters of the last real skip of white space
+  LR_SPACE space2;      // scratch counters of the skips that do not move the scan position
+                        // (look-ahead, end-of-input test)
+  LR_PS* stack;         // the stack array (in `sm`)
+  M* sm;                // the stack area
+  LR_PS* base;          // the bottom entry
+  LR_PS* current;       // the top entry
+  LR_PS* top;           // one past the last usable entry (base + stack_size)
+  int32_t errors;       // 0, or the number of failures recorded (1 after a failed parse)
+  LR2_S* error_state;   // the state in which the parse stopped; null before a failure
+  const char* error_text;  // the scan position at which the parse stopped; null before
+  XT EXPECTED;          // non terminals that could have come next, keyed by name, datum the
+                        // LR2_NT (filled by lr_expected)
+  char* next;           // the character codes that could have come next, ascending, NUL
+                        // terminated, 257 bytes in `m` (filled by lr_expected); null before
+  XV* V;                // every node of the tree but the root, in pre-order; null before success
+  // --- beyond the classic record ---
+  const char* end;      // one past the last text byte (the terminating NUL)
+  const char* fault;    // note [table faults]: what stopped the parse, a constant text; null
+                        // when the parse ran by the table
+  int64_t idle;         // reductions since the last terminal string or the last shrink of the
+                        // stack (the cycle guard of note [table faults])
+  int32_t report;       // result of the last report written: 0 written, 2 could not be written
+};
+
+// A text length meaning "up to the first NUL".
+inline constexpr size_t LR_TEXT_NUL = SIZE_MAX;
+
+// The stack size that callers of this system use.
+inline constexpr int64_t LR_STACK_SIZE = 1000;
+
+// Parses `text` with the loaded table `lr` and stores the new parse record in `*P` whether the
+// parse succeeded or not. The text (`length` bytes, or up to its NUL) is copied into the parse
+// area. `path` is the directory of the report files (a "/" is appended), or null for the
+// current directory; the reports are {path}{lr->name}.PRS and .ERR. `stack_size` is the first
+// size of the stack (at least 1; it grows when a text needs more). Success: `errors` 0,
+// `parse_tree` and `V` set. Failure: `errors` 1, `error_state` and `error_text` set, and the
+// error report written.
+void lr_parse_open(LR_P** P, LR2* lr, const char* text, const char* path, int64_t stack_size);
+void lr_parse_open_n(LR_P** P, LR2* lr, const char* text, size_t length, const char* path,
+                     int64_t stack_size);
+
+// Closes the stack area, then the parse area (which holds `p`). Null is ignored.
+void lr_parse_free(LR_P* p);
+
+// --- Engine steps (shared with the stepping interface) ---
+
+// Opens a parse area and record for `text` (`length` bytes; copied into the area when `copy`),
+// with the table, the stack of `stack_size` entries and its bottom entry; the report names are
+// left null. Result: the record.
+LR_P* lr_parse_create(LR2* lr, const char* text, size_t length, bool copy, int64_t stack_size);
+
+// Skips white space and comments from `a` through the table's `separator` into `space`.
+const char* lr_skip(const LR_P* p, LR_SPACE* space, const char* a);
+
+// Matches a terminal string of table `R` (0 primary, 1 secondary) at `*C` from state `*S`, the
+// longest one wins. Result 1 (then `*S` is the state the string ends in and `*C` the position
+// after it) or 0 (nothing moves).
+[[nodiscard]] int32_t lr_locate_string(LR_P* p, LR2_S** S, const char** C, int32_t R);
+
+// How many reductions to perform before a terminal string of table `j` can be matched at the
+// scan position `C` from state `S`: the depth that allows the longest string, the smaller one
+// between equal lengths; 0 if none helps or `S` does not reduce.
+[[nodiscard]] int64_t lr_reduce_search(LR_P* p, LR2_S* S, const char* C, int32_t j);
+
+// Performs one reduction from state `*S`: `*C` is the string start and `*c` the scan position
+// (a string reduction moves both past the white space that follows the string). Result 1, or 0
+// on a table fault (`fault` is then set and nothing was changed).
+[[nodiscard]] int32_t lr_reduce(LR_P* p, LR2_S** S, const char** C, const char** c);
+
+// Simulates one reduction from `*STATE` on the private stack pointer `*CURRENT`; `step` counts
+// the simulated reductions before this one (a reduction without non-terminal components is
+// taken only as the first). Result 1 with `*STATE`, `*CURRENT` and `*ACTION` moved, or 0 when
+// the reduction cannot be made (no rule, no reaction, below the bottom).
+[[nodiscard]] int32_t lr_reduce_1(LR_P* p, LR2_S** STATE, LR_PS** CURRENT, LR2_A** ACTION,
+                                  int64_t step);
+
+// Makes a node for the rule that `s` reduces, entered through `rc`.
+LR_PT* lr_create_pt(LR_P* p, const LR2_S* s, LR2_RC* rc);
+// Makes a string node for the text from `*C` to `c` (interned in `T`), then sets `*C` to `c`.
+LR_PT* lr_create_string_pt(LR_P* p, const LR2_S* s, LR2_RC* rc, const char** C, const char* c);
+
+// The end-of-input test after the last move: true when the scan position `c` is at the end of
+// the text, the top entry holds the end state and no table fault stopped the parse.
+[[nodiscard]] bool lr_parse_accepted(const LR_P* p, const char* c);
+
+// Records a failure at state `S` and position `c` (errors + 1), then lr_expected and
+// lr_print_stack.
+void lr_parse_failed(LR_P* p, LR2_S* S, const char* c);
+
+// The node vector: every node below `parse_tree` in pre-order (root excluded), in the parse
+// area. Also stored in `V`. An empty vector when there is no tree.
+XV* lr_linearize_tree(LR_P* p);
+
+// --- Reports ---
+
+// Writes the parse report "Grammar %s on input:\n\n{text}\n" and the tree drawing to
+// `p->parse`, replacing the file as a whole. Result 0, or 2 when the file cannot be written
+// (nothing is left behind); also stored in `report`.
+int32_t lr_print_parse(LR_P* p);
+
+// Draws the subtree `PT` into `f` at depth 0 (a null node as an empty line).
+void lr_print_parse_tree(LR_P* p, LR_PT* PT, FILE* f);
+// Draws the subtree `PT` into `f` with `PT` at depth `d` (branch columns left of column 0 are
+// not drawn).
+void lr_print_parse_tree2(LR_P* p, LR_PT* PT, FILE* f, int64_t d);
+
+// Writes the string nodes below `P` in text order, each after its line feeds and spaces.
+void lr_print_terminals(LR_PT* P, FILE* f);
+
+// Fills `EXPECTED` and `next` from `error_state` and the stack.
+void lr_expected(LR_P* p);
+
+// Writes the error report to `p->error`, replacing the file as a whole. Result as
+// lr_print_parse.
+int32_t lr_print_stack(LR_P* p);
+
+// Writes the text from `C` to `end` (or to its NUL when `end` is null) with a "!" under the
+// position `E`, then a line feed.
+void lr_print_error_text(FILE* f, const char* C, const char* E, const char* end = nullptr);
+
+}  // namespace tavo
