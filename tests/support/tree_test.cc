@@ -419,3 +419,39 @@ TEST(TreeWalk, HierarchyBothDirections) {
 
 }  // namespace
 }  // namespace tavo
+
+namespace tavo {
+namespace {
+
+TEST(TreeWalk, DeepHierarchyDoesNotRecurse) {
+  constexpr size_t O = offsetof(TNode, sub);
+  constexpr size_t o = offsetof(TNode, self);
+  constexpr int depth = 200000;
+  std::vector<TNode> nodes(depth + 1);
+  std::vector<XT> heads(depth + 1);
+  for (int i = 0; i < depth; ++i) {
+    heads[i].d = &nodes[i];
+    nodes[i].sub = &heads[i];
+    nodes[i + 1].t.d = &nodes[i + 1];
+    nodes[i + 1].t.k = "k";
+    nodes[i + 1].self = &nodes[i + 1].t;
+    ASSERT_EQ(x_tree_put(&heads[i], &nodes[i + 1].t), 1);
+  }
+  int count = 0;
+  TNode* r = nullptr;
+  TNode* first = nullptr;
+  for (Xt* q = x_tree_do_all_first(&heads[0], &r, O); q; q = x_tree_do_all_next(q, &r, O, o)) {
+    if (!count) first = r;
+    ++count;
+  }
+  EXPECT_EQ(count, depth);
+  EXPECT_EQ(first, &nodes[depth]);
+  count = 0;
+  for (Xt* q = x_tree_do_all_last(&heads[0], &r, O); q; q = x_tree_do_all_prev(q, &r, O, o)) {
+    ++count;
+  }
+  EXPECT_EQ(count, depth);
+}
+
+}  // namespace
+}  // namespace tavo
