@@ -1,5 +1,6 @@
 // The grammar model: non terminals (phase 0203), rules, components and terminals (phase 0204).
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "lr/lr.h"
@@ -197,6 +198,47 @@ bool lr__t_component(LR* lr, LR_R* r, VOID_ITEM* c) {
   return ts->value[0] == '\0' && !ts->not_;
 }
 
+void lr__create_rcs(LR* lr) {
+  LR__REUSE reuse{lr, {}};
+  LR_NT* N = nullptr;
+  Xl* l = lr->rules != nullptr && lr->reuse != nullptr ? lr->rules->ITEM.f : nullptr;
+  for (; l != nullptr; l = l->n) {
+    VOID_ITEM* item = lr__item(l);
+    Xl* next = l;
+    if (lr__word(item)) {
+      N = lr__nt(lr, item->k);
+      next = l->n;
+    }
+    if (N == nullptr) continue;  // no start symbol: the compile has ended before this phase
+    reuse.clear();
+    bool zero_production = true;
+    LR_R* r = lr_create_rule(lr, item->line_number);
+    x_list_append(&N->R, &r->r);
+    r->rule_name = N->name;
+    if (next != nullptr && lr__quoted(lr__item(next))) {
+      item = lr__item(next);
+      r->rule_name = item->k;
+      Xt* q = m_new<Xt>(lr->m);
+      q->k = r->rule_name;
+      q->d = r;
+      if (!x_tree_put(&N->rule, q)) {
+        lr->PERROR->dup_rule_name = r;
+        lr_error_record(lr, &lr->errors.dup_rule_names, r->line_number);
+      }
+      l = next;
+    }
+    for (VOID_ITEM* c : x_list_items<VOID_ITEM>(&item->ITEM)) {
+      bool zero = lr__quoted(c) ? lr__t_component(lr, r, c)
+                                : lr__nt_component(lr, &reuse, N, r, c);
+      if (!zero) zero_production = false;
+    }
+    if (zero_production) {
+      lr->PERROR->zero_production = r;
+      lr_error_record(lr, &lr->errors.zero_productions, r->line_number);
+    }
+  }
+}
+
 }  // namespace
 
 LR_R* lr_create_rule(LR* lr, int32_t line) {
@@ -286,43 +328,10 @@ void lr_create_nts(LR* lr) {
 
 void lr_create_rcs(LR* lr) {
   lr_status = lr_status_create_rcs_text;
-  LR__REUSE reuse{lr, {}};
-  LR_NT* N = nullptr;
-  Xl* l = lr->rules != nullptr && lr->reuse != nullptr ? lr->rules->ITEM.f : nullptr;
-  for (; l != nullptr; l = l->n) {
-    VOID_ITEM* item = lr__item(l);
-    Xl* next = l;
-    if (lr__word(item)) {
-      N = lr__nt(lr, item->k);
-      next = l->n;
-    }
-    if (N == nullptr) continue;  // no start symbol: the compile has ended before this phase
-    reuse.clear();
-    bool zero_production = true;
-    LR_R* r = lr_create_rule(lr, item->line_number);
-    x_list_append(&N->R, &r->r);
-    r->rule_name = N->name;
-    if (next != nullptr && lr__quoted(lr__item(next))) {
-      item = lr__item(next);
-      r->rule_name = item->k;
-      Xt* q = m_new<Xt>(lr->m);
-      q->k = r->rule_name;
-      q->d = r;
-      if (!x_tree_put(&N->rule, q)) {
-        lr->PERROR->dup_rule_name = r;
-        lr_error_record(lr, &lr->errors.dup_rule_names, r->line_number);
-      }
-      l = next;
-    }
-    for (VOID_ITEM* c : x_list_items<VOID_ITEM>(&item->ITEM)) {
-      bool zero = lr__quoted(c) ? lr__t_component(lr, r, c)
-                                : lr__nt_component(lr, &reuse, N, r, c);
-      if (!zero) zero_production = false;
-    }
-    if (zero_production) {
-      lr->PERROR->zero_production = r;
-      lr_error_record(lr, &lr->errors.zero_productions, r->line_number);
-    }
+  try {
+    lr__create_rcs(lr);
+  } catch (const std::bad_alloc&) {
+    m_fatal_out_of_memory();
   }
   if (lr->reuse != nullptr) m_free_area(lr->reuse);
   lr->reuse = nullptr;

@@ -1,6 +1,7 @@
 // Phase 0205: how each non terminal is reduced, properties onto components, the checks that tie
 // strings, substrings and secondary non terminals together, and the optional expansion.
 #include <functional>
+#include <new>
 #include <queue>
 #include <vector>
 
@@ -145,6 +146,20 @@ void lr__strings_and_options(LR* lr, LR_NT* N) {
   }
 }
 
+void lr__process_strings(LR* lr) {
+  LR_NT* N = nullptr;
+  for (Xt* q = x_tree_do_first(&lr->NT, &N); q != nullptr; q = x_tree_do_next(q, &N)) {
+    lr__usage_and_properties(lr, N);
+  }
+  lr__substring_closure(lr);
+  for (Xt* q = x_tree_do_first(&lr->NT, &N); q != nullptr; q = x_tree_do_next(q, &N)) {
+    lr__strings_and_options(lr, N);
+  }
+  if (lr->start_nt != nullptr && lr->start_nt->reduce_action == LR_REDUCE_SUBSTR) {
+    lr->errors.start_substr += 1;
+  }
+}
+
 }  // namespace
 
 void lr_optional(LR* lr, LR_NT* NT, LR_RCN* RCN, int32_t x) {
@@ -199,16 +214,10 @@ void lr_optional_chain(LR* lr, LR_NT* NT, LR_RCN* RCN) {
 
 void lr_process_strings(LR* lr) {
   lr_status = lr_status_process_strs_text;
-  LR_NT* N = nullptr;
-  for (Xt* q = x_tree_do_first(&lr->NT, &N); q != nullptr; q = x_tree_do_next(q, &N)) {
-    lr__usage_and_properties(lr, N);
-  }
-  lr__substring_closure(lr);
-  for (Xt* q = x_tree_do_first(&lr->NT, &N); q != nullptr; q = x_tree_do_next(q, &N)) {
-    lr__strings_and_options(lr, N);
-  }
-  if (lr->start_nt != nullptr && lr->start_nt->reduce_action == LR_REDUCE_SUBSTR) {
-    lr->errors.start_substr += 1;
+  try {
+    lr__process_strings(lr);
+  } catch (const std::bad_alloc&) {
+    m_fatal_out_of_memory();
   }
 }
 
