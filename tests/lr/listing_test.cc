@@ -8,6 +8,7 @@
 #include "lr/lr_print.h"
 #include "lr/lr_state.h"
 #include "lr/open_util.h"
+#include "support/u.h"
 
 namespace {
 
@@ -31,6 +32,9 @@ TEST(Listing, GoldenListings) {
       // S = A B, A = x, B = y: every section, the six states with their actions, chains,
       // reductions and kernels, then the source dump.
       {__LINE__, "ab/AB.GR", "AB", "ab/AB.LR", 0},
+      // The sums grammar (a comment line, rule names, an optional copy, repeats, strings and
+      // substrings): identified states gone from the list, loop reactions with push 0.
+      {__LINE__, "sums/SUMS.GR", "X", "sums/SUMS.LR", 0},
       // An empty text: RULES and TITLE missing, "Untitled", no model sections.
       {__LINE__, "empty/EMPTY.GR", "EMPTY", "empty/EMPTY.LR", 1},
       // The three reader errors: a list left open, a stray ")", a string never closed.
@@ -39,10 +43,13 @@ TEST(Listing, GoldenListings) {
   for (const GoldenCase& c : cases) {
     SCOPED_TRACE(c.line);
     ScratchDir dir;
-    auto lr = compile(c.name, read_file(golden(c.grammar)));
+    std::string text = read_file(golden(c.grammar));
+    tavo::u_strip_comments(text.data());  // as the driver hands the text over
+    auto lr = compile(c.name, text);
     ASSERT_NE(lr, nullptr);
     EXPECT_EQ(lr->errors.severe, c.severe);
-    EXPECT_EQ(read_file(dir.file(std::string(c.name) + ".LR")), read_file(golden(c.listing)));
+    std::string listing = std::string(lr->name) + ".LR";
+    EXPECT_EQ(read_file(dir.file(listing)), read_file(golden(c.listing)));
   }
 }
 
