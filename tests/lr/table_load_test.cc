@@ -1,0 +1,345 @@
+// Loading compact table files: a hand-made table written by the independent writer of
+// table_image.h, the native table built from it, relocation, and a table of damaged files that
+// lr2_open must refuse without reading outside what it loaded.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "lr/lr2.h"
+#include "lr/table_image.h"
+
+namespace tavo {
+namespace {
+
+using table_test::TFile;
+using table_test::t_sample;
+using table_test::t_save;
+using table_test::t_write;
+
+std::string t_path(const char* leaf) {
+  static std::string dir = [] {
+    std::string d = ::testing::TempDir() + "tavo_table_XXXXXX";
+    char* made = mkdtemp(d.data());
+    return std::string(made ? made : ::testing::TempDir().c_str());
+  }();
+  return dir + "/" + leaf;
+}
+
+int32_t t_open(const std::vector<unsigned char>& b, LR2** lr, const char** reason) {
+  std::string p = t_path("table.LRS");
+  EXPECT_TRUE(t_save(p, b));
+  return lr2_open(lr, p.c_str(), reason);
+}
+
+TEST(TableLoad, BuildsTheNativeTableOfAHandMadeFile) {
+  LR2* t = nullptr;
+  const char* why = "unset";
+  ASSERT_EQ(t_open(t_write(t_sample()).b, &t, &why), LR2_OK) << why;
+  EXPECT_EQ(why, nullptr);
+  EXPECT_STREQ(t->name, "AB");
+  EXPECT_STREQ(t->title, "A then B");
+  EXPECT_EQ(t->separator, &lr_separator);
+  EXPECT_EQ(t->image, nullptr);
+  EXPECT_EQ(t->STATES, 8);
+  EXPECT_EQ(t->NTS, 3);
+  EXPECT_EQ(t->ACTIONS, 4);
+  ASSERT_EQ(t->Ss, 6);
+  ASSERT_EQ(t->As, 3);
+  ASSERT_EQ(t->Ats, 3);
+  ASSERT_EQ(t->Rs, 4);
+  ASSERT_EQ(t->RCs, 5);
+  ASSERT_EQ(t->NTs, 3);
+  EXPECT_EQ(t->start_state, &t->S[0]);
+  EXPECT_EQ(t->end_state, &t->S[1]);
+  EXPECT_EQ(t->S[5].states, 7);
+  EXPECT_EQ(t->S[3].reduce, &t->R[1]);
+  EXPECT_EQ(t->S[0].reduce, nullptr);
+
+  // Vectors and the lookups the engine uses.
+  ASSERT_NE(t->S[0].NT, nullptr);
+  ASSERT_EQ(t->S[0].NT->count, 2);
+  EXPECT_EQ(t->S[0].NT->d[0], &t->A[1]);
+  EXPECT_EQ(t->S[0].NT->d[1], &t->A[0]);
+  EXPECT_EQ(lr2_terminal(&t->S[0], 0, 'w'), &t->At[0]);
+  EXPECT_EQ(lr2_terminal(&t->S[0], 0, 'x'), &t->At[1]);
+  EXPECT_EQ(lr2_terminal(&t->S[0], 0, 'y'), nullptr);
+  EXPECT_EQ(lr2_terminal(&t->S[0], 1, 'x'), nullptr);
+  EXPECT_EQ(lr2_terminal(&t->S[2], 1, 'y'), &t->At[2]);
+  EXPECT_EQ(t->S[1].NT, nullptr);
+  EXPECT_EQ(t->S[1].t[0], nullptr);
+  EXPECT_EQ(t->S[1].REACTION, nullptr);
+  EXPECT_EQ(lr2_reaction(&t->S[3], 0), &t->A[1]);
+  EXPECT_EQ(lr2_reaction(&t->S[3], 2), &t->A[2]);
+  EXPECT_EQ(lr2_reaction(&t->S[3], 1), nullptr);
+  EXPECT_EQ(lr2_reaction(&t->S[0], 0), nullptr);
+
+  // Records.
+  const LR2_A& a = t->A[2];
+  EXPECT_EQ(a.k, 2);
+  EXPECT_EQ(a.push, 1u);
+  EXPECT_EQ(a.repeat, 1u);
+  EXPECT_EQ(a.required, 1u);
+  EXPECT_EQ(a.rc, &t->RC[1]);
+  EXPECT_EQ(a.to, &t->S[4]);
+  EXPECT_EQ(t->A[0].repeat, 0u);
+  EXPECT_EQ(t->At[1].k, 'x');
+  EXPECT_EQ(t->At[1].to, &t->S[3]);
+  EXPECT_STREQ(t->R[3].rule_name, "S");
+  EXPECT_EQ(t->R[0].nt, 2);
+  EXPECT_EQ(t->RC[1].repeat, 1u);
+  EXPECT_EQ(t->RC[1].choice + t->RC[1].ignore + t->RC[1].zero + t->RC[1].optional, 0u);
+  EXPECT_EQ(t->RC[3].ignore, 1u);
+  EXPECT_EQ(t->RC[2].nt, nullptr);
+  EXPECT_EQ(t->RC[4].nt, &t->NT[2]);
+  EXPECT_STREQ(t->NT[0].describe, "the letter x");
+  EXPECT_EQ(t->NT[1].describe, nullptr);
+  EXPECT_EQ(t->NT[1].reduce_action, 1);
+  EXPECT_EQ(t->NT[2].nts, 2);
+  lr2_free(t);
+}
+
+TEST(TableLoad, AcceptsTheOptionalParts) {
+  table_test::TTable plain = t_sample();
+  plain.title.reset();
+  plain.NT[0].describe.reset();
+  LR2* t = nullptr;
+  const char* why = nullptr;
+  ASSERT_EQ(t_open(t_write(plain).b, &t, &why), LR2_OK) << why;
+  EXPECT_EQ(t->title, nullptr);
+  EXPECT_EQ(t->NT[0].describe, nullptr);
+  lr2_free(t);
+
+  // An empty array may be null or point at the place the layout gives it.
+  table_test::TTable bare = t_sample();
+  bare.At.clear();
+  for (auto& s : bare.S) s.t0.clear(), s.t1.clear();
+  for (bool null_array : {false, true}) {
+    TFile f = t_write(bare);
+    if (null_array) f.set(64 + 68, 0);
+    ASSERT_EQ(t_open(f.b, &t, &why), LR2_OK) << why;
+    EXPECT_EQ(t->Ats, 0);
+    lr2_free(t);
+  }
+}
+
+TEST(TableLoad, MissingFileIsCode3AndLeavesTheResultAlone) {
+  LR2* t = reinterpret_cast<LR2*>(&t);
+  EXPECT_EQ(lr2_open(&t, t_path("missing.LRS").c_str()), LR2_CANNOT_OPEN);
+  EXPECT_EQ(t, reinterpret_cast<LR2*>(&t));
+  EXPECT_EQ(lr2_open(&t, t_path("").c_str()), LR2_CANNOT_OPEN);  // a directory
+}
+
+// Every pointer field of the native table, as its offset from the set base (0 for null), in a
+// fixed walk order.
+std::vector<int64_t> t_pointer_offsets(const LR2* t) {
+  const char* base = m_base(t->mc);
+  std::vector<int64_t> v;
+  auto off = [&](const void* p) { v.push_back(p ? static_cast<const char*>(p) - base : 0); };
+  for (const void* p : {static_cast<const void*>(t->name), static_cast<const void*>(t->title),
+                        static_cast<const void*>(t->start_state),
+                        static_cast<const void*>(t->end_state), static_cast<const void*>(t->S),
+                        static_cast<const void*>(t->A), static_cast<const void*>(t->At),
+                        static_cast<const void*>(t->R), static_cast<const void*>(t->RC),
+                        static_cast<const void*>(t->NT)}) {
+    off(p);
+  }
+  for (int32_t i = 0; i < t->Ss; ++i) {
+    const LR2_S& s = t->S[i];
+    off(s.reduce);
+    for (const XV* x : {s.NT, s.t[0], s.t[1], s.REACTION}) {
+      off(x);
+      for (int32_t j = 0; x && j < x->count; ++j) off(x->d[j]);
+    }
+  }
+  for (int32_t i = 0; i < t->As; ++i) off(t->A[i].rc), off(t->A[i].to);
+  for (int32_t i = 0; i < t->Ats; ++i) off(t->At[i].to);
+  for (int32_t i = 0; i < t->Rs; ++i) off(t->R[i].rule_name);
+  for (int32_t i = 0; i < t->RCs; ++i) off(t->RC[i].nt);
+  for (int32_t i = 0; i < t->NTs; ++i) off(t->NT[i].name), off(t->NT[i].describe);
+  return v;
+}
+
+TEST(TableLoad, RelocationTurnsEveryPointerIntoItsOffsetAndBack) {
+  LR2* t = nullptr;
+  ASSERT_EQ(t_open(t_write(t_sample()).b, &t, nullptr), LR2_OK);
+  std::vector<int64_t> offsets = t_pointer_offsets(t);
+  const intptr_t base = reinterpret_cast<intptr_t>(m_base(t->mc));
+  for (int64_t o : offsets) EXPECT_GE(o == 0 ? M_RECORDS : o, M_RECORDS);
+
+  const int64_t reduce3 = reinterpret_cast<const char*>(t->S[3].reduce) - m_base(t->mc);
+  const int64_t vector0 = reinterpret_cast<const char*>(t->S[0].t[0]) - m_base(t->mc);
+  const int64_t slot0 = static_cast<const char*>(t->S[0].t[0]->d[0]) - m_base(t->mc);
+  lr_relocate(t, -base);
+  // In offset form every pointer field holds its target's offset; the arrays and vectors are
+  // reached by adding the base back by hand. Null stays null; mc and separator are untouched.
+  auto at = [base](const void* p) { return reinterpret_cast<intptr_t>(p) + base; };
+  EXPECT_EQ(reinterpret_cast<intptr_t>(t->name), offsets[0]);
+  const LR2_S* S = reinterpret_cast<const LR2_S*>(at(t->S));
+  EXPECT_EQ(reinterpret_cast<intptr_t>(S[3].reduce), reduce3);
+  EXPECT_EQ(S[1].reduce, nullptr);
+  EXPECT_EQ(S[1].NT, nullptr);
+  EXPECT_EQ(reinterpret_cast<intptr_t>(S[0].t[0]), vector0);
+  EXPECT_EQ(reinterpret_cast<intptr_t>(reinterpret_cast<const XV*>(at(S[0].t[0]))->d[0]), slot0);
+  EXPECT_EQ(reinterpret_cast<intptr_t>(m_base(t->mc)), base);
+  EXPECT_EQ(t->separator, &lr_separator);
+
+  lr_relocate(t, base);
+  EXPECT_EQ(t_pointer_offsets(t), offsets);
+  EXPECT_EQ(lr2_terminal(&t->S[0], 0, 'x'), &t->At[1]);
+  lr2_free(t);
+}
+
+// --- Damaged files ---
+
+struct TDamage {
+  int line;
+  const char* what;
+  std::function<void(TFile&)> damage;
+  int32_t code;
+};
+
+void t_swap_words(TFile& f, uint32_t a, uint32_t b) {
+  uint32_t x = f.word(a);
+  f.set(a, f.word(b));
+  f.set(b, x);
+}
+
+TEST(TableLoad, RefusesDamagedFiles) {
+  constexpr uint32_t H = 64;  // set offset of the table header
+  auto state = [](const TFile& f, int i) { return f.S + 24 * i; };
+  auto action = [](const TFile& f, int i) { return f.A + 16 * i; };
+  auto vec = [](const TFile& f, int s, int j) { return f.vectors[4 * s + j]; };
+  const TDamage rows[] = {
+      {__LINE__, "empty file", [](TFile& f) { f.b.clear(); }, LR2_BAD_AREA},
+      {__LINE__, "cut inside the area header", [](TFile& f) { f.b.resize(6); }, LR2_BAD_AREA},
+      {__LINE__, "cut inside the image", [](TFile& f) { f.b.resize(f.b.size() / 2); },
+       LR2_BAD_AREA},
+      {__LINE__, "last byte missing", [](TFile& f) { f.b.pop_back(); }, LR2_BAD_AREA},
+      {__LINE__, "image cut with its length word", [](TFile& f) { f.b.resize(f.b.size() - 5), f.fix_length(); },
+       LR2_INVALID},
+      {__LINE__, "image shorter than the header", [](TFile& f) { f.b.resize(36 + 40), f.fix_length(); },
+       LR2_INVALID},
+      {__LINE__, "trailing bytes", [](TFile& f) { f.b.push_back(0); }, LR2_INVALID},
+      {__LINE__, "trailing bytes counted", [](TFile& f) { f.b.push_back(0), f.fix_length(); },
+       LR2_INVALID},
+      {__LINE__, "impossible length word", [](TFile& f) { f.b[7] = 0x80; }, LR2_BAD_AREA},
+      {__LINE__, "root not at 64", [](TFile& f) { f.b[0] = 68; }, LR2_INVALID},
+      {__LINE__, "negative state count", [](TFile& f) { f.set(H + 36, 0xFFFFFFFF); }, LR2_INVALID},
+      {__LINE__, "state count one too large", [&](TFile& f) { f.set(H + 36, 7); }, LR2_INVALID},
+      {__LINE__, "action count one too large", [&](TFile& f) { f.set(H + 40, 4); }, LR2_INVALID},
+      {__LINE__, "huge terminal count", [&](TFile& f) { f.set(H + 44, 0x7FFFFFFF); }, LR2_INVALID},
+      {__LINE__, "more states than created", [](TFile& f) { f.set(H + 12, 5); }, LR2_INVALID},
+      {__LINE__, "more actions than created", [](TFile& f) { f.set(H + 20, 2); }, LR2_INVALID},
+      {__LINE__, "non-terminal count disagrees", [](TFile& f) { f.set(H + 16, 4); }, LR2_INVALID},
+      {__LINE__, "name pointer moved", [](TFile& f) { f.set(H + 0, f.word(H) + 1); }, LR2_INVALID},
+      {__LINE__, "name missing", [](TFile& f) { f.set(H + 0, 0); }, LR2_INVALID},
+      {__LINE__, "array pointer out of range", [](TFile& f) { f.set(H + 64, 0x7FFFFF00); },
+       LR2_INVALID},
+      {__LINE__, "array pointer misplaced", [](TFile& f) { f.set(H + 60, f.S + 4); }, LR2_INVALID},
+      {__LINE__, "start state null", [](TFile& f) { f.set(H + 28, 0); }, LR2_INVALID},
+      {__LINE__, "end state null", [](TFile& f) { f.set(H + 32, 0); }, LR2_INVALID},
+      {__LINE__, "start state misaligned", [](TFile& f) { f.set(H + 28, f.S + 8); }, LR2_INVALID},
+      {__LINE__, "end state past the array", [](TFile& f) { f.set(H + 32, f.A); }, LR2_INVALID},
+      {__LINE__, "target out of range", [&](TFile& f) { f.set(action(f, 0) + 12, 0xFFFFFFF0); },
+       LR2_INVALID},
+      {__LINE__, "target misaligned", [&](TFile& f) { f.set(action(f, 0) + 12, f.S + 4); },
+       LR2_INVALID},
+      {__LINE__, "target is an action", [&](TFile& f) { f.set(action(f, 0) + 12, f.A); },
+       LR2_INVALID},
+      {__LINE__, "target null", [&](TFile& f) { f.set(action(f, 0) + 12, 0); }, LR2_INVALID},
+      {__LINE__, "component null", [&](TFile& f) { f.set(action(f, 0) + 8, 0); }, LR2_INVALID},
+      {__LINE__, "action over a terminal component",
+       [&](TFile& f) { f.set(action(f, 0) + 8, f.RC + 16); }, LR2_INVALID},
+      {__LINE__, "reduce points at a component", [&](TFile& f) { f.set(state(f, 3) + 4, f.RC); },
+       LR2_INVALID},
+      {__LINE__, "terminal target null", [](TFile& f) { f.set(f.At + 4, 0); }, LR2_INVALID},
+      {__LINE__, "component's non terminal misaligned", [](TFile& f) { f.set(f.RC + 4, f.NT + 4); },
+       LR2_INVALID},
+      {__LINE__, "state numbers not ascending", [&](TFile& f) { f.set(state(f, 2), 1); },
+       LR2_INVALID},
+      {__LINE__, "state number beyond the count", [&](TFile& f) { f.set(state(f, 5), 8); },
+       LR2_INVALID},
+      {__LINE__, "character 0", [](TFile& f) { f.set(f.At, 0); }, LR2_INVALID},
+      {__LINE__, "character 256", [](TFile& f) { f.set(f.At + 16, 256); }, LR2_INVALID},
+      {__LINE__, "negative rule length", [](TFile& f) { f.set(f.R + 4, 0x80000000); }, LR2_INVALID},
+      {__LINE__, "rule name null", [](TFile& f) { f.set(f.R, 0); }, LR2_INVALID},
+      {__LINE__, "non-terminal number off its place", [](TFile& f) { f.set(f.NT + 8, 1); },
+       LR2_INVALID},
+      {__LINE__, "unknown reduce action", [](TFile& f) { f.set(f.NT + 12, 3); }, LR2_INVALID},
+      {__LINE__, "vector moved", [&](TFile& f) { f.set(state(f, 0) + 8, vec(f, 0, 0) + 4); },
+       LR2_INVALID},
+      {__LINE__, "vector out of range", [&](TFile& f) { f.set(state(f, 0) + 8, 0x40000000); },
+       LR2_INVALID},
+      {__LINE__, "vector count too large", [&](TFile& f) { f.set(vec(f, 0, 0), 3); }, LR2_INVALID},
+      {__LINE__, "vector count huge", [&](TFile& f) { f.set(vec(f, 0, 0), 0x7FFFFFFF); },
+       LR2_INVALID},
+      {__LINE__, "vector count negative", [&](TFile& f) { f.set(vec(f, 0, 0), 0xFFFFFFFE); },
+       LR2_INVALID},
+      {__LINE__, "vector key offset not 0", [&](TFile& f) { f.set(vec(f, 0, 1) + 4, 4); },
+       LR2_INVALID},
+      {__LINE__, "terminal slot points at a state", [&](TFile& f) { f.set(vec(f, 0, 1) + 8, f.S); },
+       LR2_INVALID},
+      {__LINE__, "reaction slot misaligned", [&](TFile& f) { f.set(vec(f, 3, 3) + 8, f.A + 8); },
+       LR2_INVALID},
+      {__LINE__, "reaction slot null", [&](TFile& f) { f.set(vec(f, 3, 3) + 8, 0); }, LR2_INVALID},
+      {__LINE__, "terminals unsorted",
+       [&](TFile& f) { t_swap_words(f, vec(f, 0, 1) + 8, vec(f, 0, 1) + 12); }, LR2_INVALID},
+      {__LINE__, "terminal key twice", [&](TFile& f) { f.set(vec(f, 0, 1) + 12, f.At); },
+       LR2_INVALID},
+      {__LINE__, "reactions unsorted",
+       [&](TFile& f) { t_swap_words(f, vec(f, 3, 3) + 8, vec(f, 3, 3) + 12); }, LR2_INVALID},
+      {__LINE__, "actions unsorted by name",
+       [&](TFile& f) { t_swap_words(f, vec(f, 0, 0) + 8, vec(f, 0, 0) + 12); }, LR2_INVALID},
+      {__LINE__, "last text unterminated", [](TFile& f) { f.b.back() = 'x'; }, LR2_INVALID},
+      {__LINE__, "inner text unterminated", [](TFile& f) { f.b[f.texts[0] - 28 + 2] = 'x'; },
+       LR2_INVALID},
+      {__LINE__, "text pointer past the end", [](TFile& f) { f.set(f.NT + 4, static_cast<uint32_t>(f.b.size() + 28)); },
+       LR2_INVALID},
+  };
+  const TFile good = t_write(t_sample());
+  for (const TDamage& row : rows) {
+    SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.what);
+    TFile f = good;
+    row.damage(f);
+    LR2* t = nullptr;
+    const char* why = nullptr;
+    EXPECT_EQ(t_open(f.b, &t, &why), row.code);
+    EXPECT_EQ(t, nullptr);
+    ASSERT_NE(why, nullptr);
+    EXPECT_GT(std::strlen(why), 0u);
+  }
+}
+
+// Any single changed byte gives either a refusal or a table whose every pointer lies inside its
+// set (the sanitizers catch a read outside what was loaded).
+TEST(TableLoad, SingleByteChangesAreRefusedOrLoadSoundly) {
+  const TFile good = t_write(t_sample());
+  int refused = 0;
+  for (size_t i = 0; i < good.b.size(); ++i) {
+    for (int v : {0x00, 0xFF, good.b[i] ^ 0x01, (good.b[i] + 0x10) & 0xFF}) {
+      std::vector<unsigned char> b = good.b;
+      b[i] = static_cast<unsigned char>(v);
+      LR2* t = nullptr;
+      if (t_open(b, &t, nullptr) != LR2_OK) {
+        ++refused;
+        continue;
+      }
+      const int64_t used = m_offset(t->mc, t->mc->first.at);
+      for (int64_t o : t_pointer_offsets(t)) {
+        if (o != 0) {
+          EXPECT_GE(o, M_RECORDS) << "byte " << i;
+          EXPECT_LT(o, used) << "byte " << i;
+        }
+      }
+      lr2_free(t);
+    }
+  }
+  EXPECT_GT(refused, 0);
+}
+
+}  // namespace
+}  // namespace tavo
