@@ -2,7 +2,109 @@
 // parse of lr_parse_open.
 #include "runtime/lr_parse.h"
 
+#include <cstring>
+
+#include "lr/lr.h"
+
 namespace tavo {
+
+namespace {
+
+constexpr int32_t kReduceNode = 0;
+constexpr int32_t kReduceString = 1;
+constexpr int32_t kReduceSubstring = 2;
+constexpr uint32_t kRepeatEnter = 1;
+constexpr uint32_t kRepeatLoop = 2;
+
+// The terminal action of byte `ch` in the vector `v` (LR2_At by ascending code), or null.
+inline LR2_At* lr__terminal(const XV* v, unsigned char ch) {
+  if (v == nullptr || ch == 0) return nullptr;
+  int32_t lo = 0;
+  int32_t hi = v->count - 1;
+  const int32_t key = ch;
+  while (lo <= hi) {
+    int32_t mid = lo + (hi - lo) / 2;
+    LR2_At* at = static_cast<LR2_At*>(v->d[mid]);
+    if (at->k < key) {
+      lo = mid + 1;
+    } else if (at->k > key) {
+      hi = mid - 1;
+    } else {
+      return at;
+    }
+  }
+  return nullptr;
+}
+
+// The reaction of `s` for the uncovered state number `k`, or null.
+inline LR2_A* lr__reaction(const LR2_S* s, int32_t k) {
+  const XV* v = s->REACTION;
+  if (v == nullptr) return nullptr;
+  int32_t lo = 0;
+  int32_t hi = v->count - 1;
+  while (lo <= hi) {
+    int32_t mid = lo + (hi - lo) / 2;
+    LR2_A* a = static_cast<LR2_A*>(v->d[mid]);
+    if (a->k < k) {
+      lo = mid + 1;
+    } else if (a->k > k) {
+      hi = mid - 1;
+    } else {
+      return a;
+    }
+  }
+  return nullptr;
+}
+
+// A matched string being interned: its bytes (no NUL among them) and their number.
+struct lr__span {
+  const char* s;
+  size_t n;
+};
+
+// Orders a span against an interned text exactly as the text comparison of the tree orders two
+// texts (unsigned bytes, a text that ends first is smaller).
+int32_t lr__span_cmp(const void* a, const void* b) {
+  const lr__span* k = static_cast<const lr__span*>(a);
+  const unsigned char* x = reinterpret_cast<const unsigned char*>(k->s);
+  const unsigned char* y = static_cast<const unsigned char*>(b);
+  for (size_t i = 0; i < k->n; ++i) {
+    if (y[i] == 0) return 1;
+    if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
+  }
+  return y[k->n] == 0 ? 0 : -1;
+}
+
+// The most reductions in a row that consume no text and do not shrink the stack before a table
+// counts as cycling (note [table faults]): at a fixed stack depth each state can come up once.
+inline int64_t lr__idle_limit(const LR2* lr) { return 2 * static_cast<int64_t>(lr->Ss) + 2; }
+
+inline bool lr__fault(LR_P* p, const char* why) {
+  if (p->fault == nullptr) p->fault = why;
+  return false;
+}
+
+// Makes room for one more entry above `current`: the stack moves into an array of twice the
+// size in the stack area (the old array stays there unused).
+void lr__grow(LR_P* p) {
+  int64_t used = p->current - p->base + 1;
+  int64_t size = p->stack_size * 2;
+  LR_PS* s = m_new_array<LR_PS>(p->sm, static_cast<size_t>(size));
+  std::memcpy(s, p->base, static_cast<size_t>(used) * sizeof(LR_PS));
+  p->stack = p->base = s;
+  p->current = s + used - 1;
+  p->stack_size = size;
+  p->top = s + size;
+}
+
+// Hangs `child` below `parent`; refuses a node that already has a parent (note [table faults]).
+inline bool lr__append(LR_P* p, LR_PT* parent, LR_PT* child) {
+  if (child->Pl.u != nullptr) return lr__fault(p, "a node would be hung twice");
+  x_list_append(&parent->PL, &child->Pl);
+  return true;
+}
+
+}  // namespace
 
 // White space is the bytes 8 to 13, 26 and 32; "/*" opens a comment that the first "*/" closes
 // (an unclosed one runs to the end of the text). A "/" not directly followed by "*" ends the
@@ -48,6 +150,289 @@ done:
   space->chars = chars;
   space->lines = lines;
   return reinterpret_cast<const char*>(s);
+}
+
+const char* lr_skip(const LR_P* p, LR_SPACE* space, const char* a) {
+  LR2_SEPARATOR sep = p->lr->separator ? p->lr->separator : lr_separator;
+  return sep(space, a);
+}
+
+LR_P* lr_parse_create(LR2* lr, const char* text, size_t length, bool copy, int64_t stack_size) {
+  if (length == LR_TEXT_NUL) length = std::strlen(text);
+  int64_t size = static_cast<int64_t>(lr->NTS > 0 ? lr->NTS : 0) *
+                     static_cast<int64_t>(sizeof(LR_PT)) +
+                 static_cast<int64_t>(sizeof(LR_P)) + 1;
+  if (copy) {
+    if (length > static_cast<size_t>(INT64_MAX / 2)) m_fatal_out_of_memory();
+    size += static_cast<int64_t>(length);
+  }
+  M* m = m_open(size);
+  LR_P* p = m_new<LR_P>(m);
+  p->m = m;
+  p->text = copy ? m_text(m, text, length) : text;
+  p->end = p->text + length;
+  p->T.d = p;
+  p->EXPECTED.d = p;
+  p->lr = lr;
+  if (stack_size < 1) stack_size = 1;
+  p->stack_size = stack_size;
+  p->sm = m_open(stack_size * static_cast<int64_t>(sizeof(LR_PS)));
+  p->stack = m_new_array<LR_PS>(p->sm, static_cast<size_t>(stack_size));
+  p->base = p->current = p->stack;
+  p->top = p->base + stack_size;
+  p->base->state = lr->start_state;
+  p->base->c = p->text;
+  return p;
+}
+
+void lr_parse_free(LR_P* p) {
+  if (p == nullptr) return;
+  m_close(p->sm);
+  m_close(p->m);
+}
+
+int32_t lr_locate_string(LR_P* p, LR2_S** S, const char** C, int32_t R) {
+  const char* c = *C;
+  const char* end = p->end;
+  LR2_S* s = *S;
+  LR2_S* found = nullptr;
+  const char* after = nullptr;
+  while (c != end) {
+    LR2_At* at = lr__terminal(s->t[R], static_cast<unsigned char>(*c));
+    if (at == nullptr) break;
+    s = at->to;
+    ++c;
+    if (s->REACTION != nullptr) {
+      found = s;
+      after = c;
+    }
+  }
+  if (found == nullptr) return 0;
+  *S = found;
+  *C = after;
+  p->idle = 0;
+  return 1;
+}
+
+int32_t lr_reduce_1(LR_P* p, LR2_S** STATE, LR_PS** CURRENT, LR2_A** ACTION, int64_t step) {
+  const LR2_S* s = *STATE;
+  if (s->reduce == nullptr) return 0;
+  int64_t n = s->reduce->nt;
+  LR_PS* cur = *CURRENT;
+  // Only the first reduction may uncover the top entry itself; after it, the entries below the
+  // simulated top are the real ones (note [table faults]).
+  if (n < 0 || (n == 0 && step > 0) || n > cur - p->base) return 0;
+  LR_PS* u = cur - n;
+  if (u > p->current) return 0;
+  LR2_A* a = lr__reaction(s, u->state->states);
+  if (a == nullptr) return 0;
+  *CURRENT = u + a->push;
+  *STATE = a->to;
+  *ACTION = a;
+  return 1;
+}
+
+int64_t lr_reduce_search(LR_P* p, LR2_S* S, const char* C, int32_t j) {
+  if (S->reduce == nullptr) return 0;
+  int64_t I = -1;
+  int64_t R = 0;
+  const char* look = nullptr;
+  LR2_S* s = S;
+  LR_PS* cur = p->current;
+  const int64_t limit = lr__idle_limit(p->lr);
+  int64_t same = 0;
+  for (int64_t r = 1;; ++r) {
+    LR_PS* before = cur;
+    LR2_A* a = nullptr;
+    if (!lr_reduce_1(p, &s, &cur, &a, r - 1)) break;
+    if (look == nullptr && a->rc->nt->reduce_action != kReduceSubstring) {
+      look = lr_skip(p, &p->space2, C);
+    }
+    const char* c = look ? look : C;
+    LR2_S* w = s;
+    for (int64_t i = 0; c != p->end; ++i, ++c) {
+      LR2_At* at = lr__terminal(w->t[j], static_cast<unsigned char>(*c));
+      if (at == nullptr) break;
+      w = at->to;
+      if (w->REACTION != nullptr && i > I) {
+        I = i;
+        R = r;
+      }
+    }
+    if (s->reduce == nullptr) break;
+    same = cur < before ? 0 : same + 1;
+    if (same > limit) break;
+  }
+  return R;
+}
+
+LR_PT* lr_create_pt(LR_P* p, const LR2_S* s, LR2_RC* rc) {
+  ++p->pts;
+  LR_PT* pt = m_new<LR_PT>(p->m);
+  pt->rc = rc;
+  pt->k = s->reduce ? s->reduce->rule_name : nullptr;
+  pt->PL.d = pt;
+  pt->Pl.d = pt;
+  pt->chars = p->space.chars;
+  pt->lines = p->space.lines;
+  return pt;
+}
+
+LR_PT* lr_create_string_pt(LR_P* p, const LR2_S* s, LR2_RC* rc, const char** C, const char* c) {
+  lr__span key{*C, static_cast<size_t>(c - *C)};
+  const char* t = static_cast<const char*>(x_tree_get_cmp(&p->T, &key, lr__span_cmp));
+  if (t == nullptr) {
+    char* copy = m_text(p->m, key.s, key.n);
+    Xt* q = m_new<Xt>(p->m);
+    q->k = copy;
+    q->d = copy;
+    (void)x_tree_put(&p->T, q);  // absent, as the look-up just found
+    t = copy;
+  }
+  LR_PT* pt = lr_create_pt(p, s, rc);
+  pt->t = t;
+  *C = c;
+  return pt;
+}
+
+int32_t lr_reduce(LR_P* p, LR2_S** S, const char** C, const char** c) {
+  LR2_S* s = *S;
+  if (s->reduce == nullptr) return lr__fault(p, "a state without a rule was to reduce");
+  int64_t n = s->reduce->nt;
+  if (n < 0 || n > p->current - p->base) {
+    return lr__fault(p, "a reduction would pop below the bottom of the stack");
+  }
+  LR_PS* u = p->current - n;
+  LR2_A* a = lr__reaction(s, u->state->states);
+  if (a == nullptr) return lr__fault(p, "a reduction has no reaction for the uncovered state");
+  if (++p->idle > lr__idle_limit(p->lr)) {
+    return lr__fault(p, "the reductions run in a cycle that consumes no text");
+  }
+  LR2_RC* rc = a->rc;
+  LR2_NT* nt = rc->nt;
+  LR_PT* result = nullptr;
+  switch (nt->reduce_action) {
+    case kReduceSubstring:
+      break;
+    case kReduceString:
+    case kReduceNode: {
+      if (a->repeat == kRepeatLoop && (u->pt == nullptr || u->pt->Pl.u != nullptr)) {
+        return lr__fault(p, "a repetition continues without its list");
+      }
+      LR_PT* pt;
+      if (nt->reduce_action == kReduceString) {
+        pt = lr_create_string_pt(p, s, rc, C, *c);
+        *c = *C = lr_skip(p, &p->space, *c);
+      } else {
+        pt = lr_create_pt(p, s, rc);
+        for (LR_PS* e = u + 1; e <= p->current; ++e) {
+          if (e->pt != nullptr && !lr__append(p, pt, e->pt)) return 0;
+        }
+      }
+      result = pt;
+      if (a->repeat == kRepeatEnter) {
+        result = lr_create_pt(p, s, rc);
+        result->k = nt->name;
+        (void)lr__append(p, result, pt);  // both are new
+      } else if (a->repeat == kRepeatLoop) {
+        result = u->pt;
+        (void)lr__append(p, result, pt);  // pt is new
+      }
+      break;
+    }
+    default:
+      return lr__fault(p, "a non terminal has an unknown reduce kind");
+  }
+  LR_PS* w = u + a->push;
+  if (w < p->current) p->idle = 0;
+  if (w >= p->top) {
+    lr__grow(p);
+    w = p->current + 1;
+  }
+  w->pt = result;
+  w->state = a->to;
+  w->c = *C;
+  p->current = w;
+  *S = a->to;
+  return 1;
+}
+
+bool lr_parse_accepted(const LR_P* p, const char* c) {
+  return p->fault == nullptr && c == p->end && p->current->state == p->lr->end_state;
+}
+
+void lr_parse_failed(LR_P* p, LR2_S* S, const char* c) {
+  p->error_state = S;
+  ++p->errors;
+  p->error_text = c;
+  lr_expected(p);
+  (void)lr_print_stack(p);
+}
+
+XV* lr_linearize_tree(LR_P* p) {
+  if (p->pts > INT32_MAX) m_fatal_out_of_memory();
+  XV* V = x_vector_new(p->m, static_cast<int32_t>(p->pts));
+  p->V = V;
+  LR_PT* root = p->parse_tree;
+  if (root == nullptr) return V;
+  // Pre-order without a stack: down to the first child, else on to the next sibling of the
+  // nearest node (the root excluded) that has one.
+  Xl* l = root->PL.f;
+  while (l != nullptr && V->count < p->pts) {
+    LR_PT* pt = x_data<LR_PT>(l);
+    V->d[V->count++] = pt;
+    if (pt->PL.f != nullptr) {
+      l = pt->PL.f;
+      continue;
+    }
+    while (l != nullptr && l->n == nullptr) {
+      LR_PT* parent = static_cast<LR_PT*>(l->u->d);
+      l = parent == root ? nullptr : &parent->Pl;
+    }
+    if (l != nullptr) l = l->n;
+  }
+  return V;
+}
+
+void lr_parse_open(LR_P** P, LR2* lr, const char* text, const char* path, int64_t stack_size) {
+  lr_parse_open_n(P, lr, text, LR_TEXT_NUL, path, stack_size);
+}
+
+void lr_parse_open_n(LR_P** P, LR2* lr, const char* text, size_t length, const char* path,
+                     int64_t stack_size) {
+  LR_P* p = lr_parse_create(lr, text, length, true, stack_size);
+  *P = p;
+  lr_file_path(path, &p->path, p->m);
+  lr_file_name(nullptr, p->path, lr->name, ".PRS", &p->parse, p->m);
+  lr_file_name(nullptr, p->path, lr->name, ".ERR", &p->error, p->m);
+  LR2_S* S = lr->start_state;
+  const char* c = lr_skip(p, &p->space, p->text);
+  const char* C = c;
+  bool ok = true;
+  while (ok && c != p->end) {
+    if (lr_locate_string(p, &S, &c, 0)) {
+      ok = lr_reduce(p, &S, &C, &c);
+      continue;
+    }
+    int64_t R = lr_reduce_search(p, S, c, 0);
+    if (R == 0 && lr_locate_string(p, &S, &c, 1)) {
+      ok = lr_reduce(p, &S, &C, &c);
+      continue;
+    }
+    if (R == 0) R = lr_reduce_search(p, S, c, 1);
+    if (R == 0) break;
+    while (ok && R-- > 0) ok = lr_reduce(p, &S, &C, &c);
+  }
+  if (ok && lr_skip(p, &p->space2, c) == p->end) {
+    while (S->reduce != nullptr && lr_reduce(p, &S, &C, &c)) {
+    }
+  }
+  if (lr_parse_accepted(p, c)) {
+    p->parse_tree = p->current->pt;
+    lr_linearize_tree(p);
+  } else {
+    lr_parse_failed(p, S, c);
+  }
 }
 
 }  // namespace tavo
