@@ -421,7 +421,7 @@ int32_t lr2_open(LR2** lr, const char* ds, const char** reason) {
   const char* why = nullptr;
   M* set = nullptr;
   void* root = nullptr;
-  int32_t rc = m_get(&set, &root, ds);
+  int32_t rc = ds ? m_get(&set, &root, ds) : M_CANNOT_OPEN;
   if (rc == M_CANNOT_OPEN) {
     why = "the file cannot be opened";
   } else if (rc != M_OK) {

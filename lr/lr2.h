@@ -10,7 +10,8 @@
 // all of it, and derives the native table the same way. So a table built by a compile and the
 // same table loaded from its file have the same native layout.
 //
-// Records come zero-filled; a null vector is an empty one (the image has no empty vectors).
+// Records come zero-filled. A null vector stands for an empty one; a compile never writes an
+// empty vector, but a loaded file may hold one (count 0), which reads as empty too.
 //
 // Saving a compiled table (the compile's step "0209 Saving LR parse table"):
 //   lr->lr2 = lr_condense(lr);                      // also sets lr->mc = lr->lr2->mc
