@@ -11,6 +11,7 @@
 
 #include "lr/lr2.h"
 #include "lr/lr_fixture.h"
+#include "lr/lr_print.h"
 #include "lr/state_dump.h"
 
 namespace tavo {
@@ -145,6 +146,23 @@ TEST(TableCondense, WorkedExampleFileDecodedFieldByField) {
   // Condensing leaves the compile records and their lists as they were.
   EXPECT_EQ(x_data<LR_S>(m.lr->STATE.f), m.lr->start_state);
   EXPECT_EQ(x_data<LR_NT>(m.lr->NT.td)->nt.d, x_data<LR_NT>(m.lr->NT.td));
+  lr2_free(lr2);
+  m.lr->mc = nullptr;
+  lr_test_free(&m);
+}
+
+// A save that fails writes the listing again after condensing: the compile records must still
+// read as before, so the second listing is the first one byte for byte.
+TEST(TableCondense, ListingAfterCondensingIsUnchanged) {
+  LR_TEST_MACHINE m = lr_test_machine(kSums);
+  ASSERT_NE(m.lr, nullptr);
+  lr_print(m.lr);
+  std::vector<unsigned char> before = t_read(m.lr->print_file);
+  ASSERT_FALSE(before.empty());
+  LR2* lr2 = lr_condense(m.lr);
+  lr_relocate(lr2, -reinterpret_cast<intptr_t>(m_base(lr2->mc)));
+  lr_print(m.lr);
+  EXPECT_EQ(t_read(m.lr->print_file), before);
   lr2_free(lr2);
   m.lr->mc = nullptr;
   lr_test_free(&m);
