@@ -26,7 +26,8 @@ namespace tavo {
 // a process that ends in the middle of a write (the user's abort ends the compile thread with
 // the process) leaves nothing behind. Committing links it under a fresh hidden name beside the
 // target and renames that over the target. Where the file system has no unnamed files, a hidden
-// named file takes its place from the start.
+// named file takes its place from the start. Write errors show at the write or at the close
+// (both checked); the files are not synced, since a compile can always be run again.
 
 namespace {
 
@@ -117,7 +118,7 @@ bool lr__link_unnamed(int fd, const char* target, std::string* name) {
   // No /proc: copy the unnamed file into a named one.
   int out = lr__create_named(target, name);
   if (out < 0) return false;
-  bool ok = lr__copy_fd(fd, out) && fsync(out) == 0;
+  bool ok = lr__copy_fd(fd, out);
   ok = close(out) == 0 && ok;
   if (!ok) unlink(name->c_str());
   return ok;
@@ -160,7 +161,6 @@ int32_t lr_out_close(LR_OUT* o) {
   if (o->f == nullptr) return 2;
   bool ok = std::fflush(o->f) == 0 && !std::ferror(o->f);
   int fd = fileno(o->f);
-  ok = ok && fsync(fd) == 0;
   std::string name;
   if (ok && o->temp == nullptr) {
     ok = lr__link_unnamed(fd, o->target, &name);

@@ -158,11 +158,14 @@ TEST(Cgen, CommentBoxAndStructName) {
   EXPECT_STREQ(tavo::lr_struct_name(&nt, buf, sizeof buf, &i), "Ignore_2");
 }
 
+std::string gxx(const std::string& dir) {
+  std::string src = TAVO_SOURCE_DIR;
+  return "g++ -std=c++20 -Wall -Wextra -Werror -I'" + src + "' -I'" + src + "/runtime' -I'" + dir +
+         "' ";
+}
+
 // The generated files of SUMS compile with g++ against the project's "lrx.inc".
 TEST(Cgen, GeneratedCodeCompiles) {
-  if (!tavo_test::file_exists(std::string(TAVO_SOURCE_DIR) + "/runtime/lr_parse.h")) {
-    GTEST_SKIP() << "the parse runtime's header is not there yet";
-  }
   ScratchDir dir;
   auto lr = compile("X", kSums);
   ASSERT_NE(lr, nullptr);
@@ -174,15 +177,72 @@ TEST(Cgen, GeneratedCodeCompiles) {
                         "static_assert(SUMS_SUM_n == 5 && SUMS_n == 8);\n"
                         "int main() { SUMS_cmd c{}; (void)c; SUMS_NT_SUM s{}; "
                         "return s.NUMBER == nullptr ? 0 : 1; }\n");
-  std::string src = TAVO_SOURCE_DIR;
-  std::string cmd = "g++ -std=c++20 -Wall -Wextra -Werror -fsyntax-only -I'" + src + "' -I'" + src +
-                    "/runtime' -I'" + dir.path() + "' '" + dir.file("use.cc") + "' 2>&1";
+  std::string cmd = gxx(dir.path()) + "-fsyntax-only '" + dir.file("use.cc") + "' 2>&1";
   EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  // The same code file compiled on its own, with the structure file named by LRX_STRUCT.
-  cmd = "g++ -std=c++20 -Wall -Wextra -Werror -fsyntax-only -I'" + src + "' -I'" + src +
-        "/runtime' -I'" + dir.path() + "' -DLRX_STRUCT='\"SUMS.STR\"' -x c++ '" +
+  // The code file compiled on its own, with the structure file named by LRX_STRUCT.
+  cmd = gxx(dir.path()) + "-fsyntax-only -DLRX_STRUCT='\"SUMS.STR\"' -x c++ '" +
         dir.file("SUMS.CC") + "' 2>&1";
   EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
+// A client program built from the generated files and the library loads the saved table, parses
+// a text and fills the structures of SUM and SUMS from the tree.
+const char kClient[] = R"(#include "lrx.inc"
+#include "SUMS.STR"
+#include "SUMS.CC"
+#include <cstdio>
+#include <cstring>
+#include "lr/lr2.h"
+
+static const char* text_of(const LR_PT* pt) { return pt != nullptr && pt->t ? pt->t : "-"; }
+
+int main(int, char** argv) {
+  tavo::LR2* table = nullptr;
+  if (tavo::lr2_open(&table, argv[1]) != 0) return 2;
+  tavo::LR_P* p = nullptr;
+  tavo::lr_parse_open(&p, table, "12+3;\n;", nullptr, 1000);
+  if (p->errors != 0 || p->parse_tree == nullptr) return 3;
+  SUMS_NT_SUMS sums{};
+  SUMS_LOAD_NT_SUMS(&sums, p->parse_tree);
+  std::printf("SUMS.SUM %s\n", sums.SUM != nullptr ? "set" : "null");
+  for (int32_t i = 0; i < p->V->count; ++i) {
+    LR_PT* pt = static_cast<LR_PT*>(p->V->d[i]);
+    if (pt->rc == nullptr || pt->rc->nt == nullptr || std::strcmp(pt->rc->nt->name, "SUM") != 0 ||
+        std::strcmp(pt->k, "SUM") == 0) {
+      continue;  // not a SUM node (a repetition list node is named after its non terminal)
+    }
+    SUMS_NT_SUM sum{};
+    SUMS_LOAD_NT_SUM(&sum, pt);
+    std::printf("%s NUMBER %s END %s PLUS_TERM %s\n", pt->k, text_of(sum.NUMBER), text_of(sum.END),
+                sum.PLUS_TERM != nullptr ? "set" : "null");
+  }
+  tavo::lr_parse_free(p);
+  tavo::lr2_free(table);
+  return 0;
+}
+)";
+
+TEST(Cgen, GeneratedCodeFillsStructuresFromAParsedTree) {
+  std::string lib = std::string(TAVO_BINARY_DIR) + "/libtavo.a";
+  if (!tavo_test::file_exists(lib)) GTEST_SKIP() << "no library at " << lib;
+  ScratchDir dir;
+  auto lr = compile("X", kSums);
+  ASSERT_NE(lr, nullptr);
+  ASSERT_EQ(lr->errors.severe, 0);
+  tavo_test::write_file(dir.file("client.cc"), kClient);
+  std::string flags;
+#if defined(__SANITIZE_ADDRESS__)
+  flags = "-fsanitize=address,undefined ";  // the library was built with the sanitizers
+#endif
+  std::string cmd = gxx(dir.path()) + flags + "-o '" + dir.file("client") + "' '" +
+                    dir.file("client.cc") + "' '" + lib + "' -lpthread 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  cmd = "'" + dir.file("client") + "' '" + dir.file("SUMS.LRS") + "' > '" + dir.file("out") + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  EXPECT_EQ(read_file(dir.file("out")),
+            "SUMS.SUM set\n"
+            "plain NUMBER 12 END ; PLUS_TERM set\n"
+            "empty NUMBER - END ; PLUS_TERM null\n");
 }
 
 }  // namespace

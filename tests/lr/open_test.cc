@@ -1,7 +1,9 @@
 // The compile pipeline: the gates after the phases, the record delivered on every path, the
 // outputs written (and not written), and a failed save.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <set>
 #include <string>
 
@@ -114,6 +116,27 @@ TEST(Open, FailedSaveIsMessage0008AndRewritesTheListing) {
     EXPECT_NE(l.find("\n\nStates: Total of "), std::string::npos);
     EXPECT_EQ(dir_names(dir.path()), (std::set<std::string>{"G.LR", "plain"}));
   }
+}
+
+// A table whose write fails half-way (the file-size limit stands in for a full disk) is a failed
+// save too: 0008 with code 2, and no table file, whole or partial.
+TEST(Open, WriteErrorOfTheTableIsAFailedSave) {
+  ScratchDir dir;
+  struct rlimit old;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 200;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  auto lr =
+      compile("G", "LR (TITLE ('t') RULES (S (A B) A ('x') B ('" + std::string(300, 'y') + "')))");
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, old_handler);
+  ASSERT_NE(lr, nullptr);
+  EXPECT_EQ(lr->errors.save, 2);
+  EXPECT_EQ(lr->errors.severe, 1);
+  EXPECT_FALSE(file_exists(dir.file("G.LRS")));
+  for (const std::string& n : dir_names(dir.path())) EXPECT_EQ(n, "G.LR");  // if it fitted
 }
 
 TEST(Open, AllOutputsAndNoTemporaryFilesLeft) {
