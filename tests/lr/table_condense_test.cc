@@ -39,6 +39,14 @@ constexpr const char* kSums =
     " STRING (NUMBER)\n"
     " DESCRIBE (NUMBER ('a decimal number')))\n";
 
+// Two paths to one kernel (an identified state is pruned: a gap in the state numbers), a
+// repeated non terminal (loop action without push), and a secondary table.
+constexpr const char* kShapes[] = {
+    "LR (RULES (S (A N) (B N) N (P Q) A ('a') B ('b') P ('p') Q ('q')))",
+    "LR (RULES (S (X (REPEAT)) X ('x')))",
+    "LR (RULES (S (A) (C (SECONDARY)) A ('a') C ('c')))",
+};
+
 std::vector<unsigned char> t_read(const std::string& path) {
   std::vector<unsigned char> b;
   FILE* f = std::fopen(path.c_str(), "rb");
@@ -210,7 +218,7 @@ std::vector<unsigned char> t_native_bytes(const LR2* t) {
 }
 
 TEST(TableCondense, RoundTripThroughTheFileKeepsEveryPointerInPlace) {
-  for (const char* grammar : {kWorked, kSums}) {
+  for (const char* grammar : {kWorked, kSums, kShapes[0], kShapes[1], kShapes[2]}) {
     SCOPED_TRACE(grammar);
     std::string path = std::string(lr_fixture_dir()) + "round.LRS";
     LR_TEST_MACHINE m = lr_test_machine(grammar);
