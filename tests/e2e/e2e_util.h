@@ -1,0 +1,334 @@
+// Running the real tavo binary in a private temporary directory: with standard input from a
+// file (no terminal), or on a pseudo-terminal for the keyboard monitor.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tavo_e2e {
+
+// Deadline for any one run: a safety net against a hang, not a measurement.
+constexpr int kRunLimitSeconds = 300;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string t = (std::filesystem::temp_directory_path() / "tavo-e2e-XXXXXX").string();
+    if (::mkdtemp(t.data()) != nullptr) path_ = std::filesystem::canonical(t).string();
+  }
+  ~TempDir() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+inline void write_file(const std::string& path, const std::string& text) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+inline std::string read_file(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// Every file name in `dir` and below, hidden ones included, relative to `dir`.
+inline std::set<std::string> files_in(const std::string& dir) {
+  std::set<std::string> names;
+  for (auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    if (e.is_regular_file()) names.insert(std::filesystem::relative(e.path(), dir).string());
+  }
+  return names;
+}
+
+struct RunResult {
+  int code = -1;     // exit code, or 128 + signal
+  std::string out;   // standard output (on a terminal: everything the terminal showed)
+  std::string err;   // standard error
+};
+
+inline int exit_code(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+inline std::vector<char*> argv_of(const std::vector<std::string>& args) {
+  std::vector<char*> v;
+  v.push_back(const_cast<char*>(TAVO_BIN));
+  for (auto& a : args) v.push_back(const_cast<char*>(a.c_str()));
+  v.push_back(nullptr);
+  return v;
+}
+
+// Runs tavo with `args` in `dir`, standard input from `input` (not a terminal).
+inline RunResult run_tavo(const std::string& dir, const std::vector<std::string>& args,
+                    const std::string& input = "/dev/null") {
+  RunResult r;
+  int out[2], err[2];
+  if (::pipe(out) != 0 || ::pipe(err) != 0) return r;
+  std::vector<char*> argv = argv_of(args);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int in = ::open(input.c_str(), O_RDONLY);
+    if (in < 0 || ::chdir(dir.c_str()) != 0) ::_exit(127);
+    ::dup2(in, 0);
+    ::dup2(out[1], 1);
+    ::dup2(err[1], 2);
+    ::close(out[0]);
+    ::close(err[0]);
+    ::execv(TAVO_BIN, argv.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  ::close(err[1]);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kRunLimitSeconds);
+  pollfd p[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  int open_ends = 2;
+  char buf[65536];
+  while (open_ends > 0 && std::chrono::steady_clock::now() < deadline) {
+    if (::poll(p, 2, 1000) <= 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (p[i].fd < 0 || p[i].revents == 0) continue;
+      ssize_t n = ::read(p[i].fd, buf, sizeof buf);
+      if (n > 0) {
+        (i == 0 ? r.out : r.err).append(buf, static_cast<size_t>(n));
+      } else {
+        ::close(p[i].fd);
+        p[i].fd = -1;
+        --open_ends;
+      }
+    }
+  }
+  if (open_ends > 0) ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  r.code = exit_code(status);
+  for (auto& q : p) {
+    if (q.fd >= 0) ::close(q.fd);
+  }
+  return r;
+}
+
+// The output as the tests compare it: "\r\n" as "\n", the directory as "$D", and the time of
+// every stamp line "hh:mm.ss " as "@ ".
+inline std::string normalize(std::string s, const std::string& dir) {
+  std::string t;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;
+    t += s[i];
+  }
+  for (size_t at; !dir.empty() && (at = t.find(dir)) != std::string::npos;) {
+    t.replace(at, dir.size(), "$D");
+  }
+  static const std::regex stamp("(^|\n)[0-2][0-9]:[0-5][0-9]\\.[0-6][0-9] (02[0-9][0-9] )");
+  return std::regex_replace(t, stamp, "$1@ $2");
+}
+
+// Matches `actual` line by line against `expected`: a line ending in "*" matches any line that
+// begins with the text before it. Returns an empty string on a match, else a description.
+inline std::string match_lines(const std::string& expected, const std::string& actual) {
+  auto split = [](const std::string& s) {
+    std::vector<std::string> v;
+    std::string line;
+    std::istringstream in(s);
+    while (std::getline(in, line)) v.push_back(line);
+    return v;
+  };
+  std::vector<std::string> e = split(expected), a = split(actual);
+  bool ends_alike = expected.empty() == actual.empty() &&
+                    (expected.empty() || (expected.back() == '\n') == (actual.back() == '\n'));
+  for (size_t i = 0; i < e.size() || i < a.size(); ++i) {
+    if (i >= e.size() || i >= a.size()) return "line count differs at line " + std::to_string(i + 1);
+    const std::string& x = e[i];
+    bool ok = !x.empty() && x.back() == '*' ? a[i].compare(0, x.size() - 1, x, 0, x.size() - 1) == 0
+                                            : a[i] == x;
+    if (!ok) return "line " + std::to_string(i + 1) + ": expected [" + x + "] got [" + a[i] + "]";
+  }
+  return ends_alike ? "" : "final line feed differs";
+}
+
+// tavo on a pseudo-terminal: standard input, output and error are the terminal, which is the
+// controlling terminal of the child's own session (so the child is in the foreground).
+class PtyRun {
+ public:
+  PtyRun(const std::string& dir, const std::vector<std::string>& args) {
+    if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return;
+    termios t{};
+    ::tcgetattr(slave_, &t);
+    t.c_lflag |= ICANON | ECHO | ISIG;
+    ::tcsetattr(slave_, TCSANOW, &t);
+    ::tcgetattr(slave_, &before_);
+    std::vector<char*> argv = argv_of(args);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::setsid();
+      ::ioctl(slave_, TIOCSCTTY, 0);
+      ::dup2(slave_, 0);
+      ::dup2(slave_, 1);
+      ::dup2(slave_, 2);
+      ::close(master_);
+      if (::chdir(dir.c_str()) != 0) ::_exit(127);
+      ::execv(TAVO_BIN, argv.data());
+      ::_exit(127);
+    }
+    start_ = std::chrono::steady_clock::now();
+  }
+  ~PtyRun() {
+    if (pid_ > 0 && !done_) {
+      ::kill(pid_, SIGKILL);
+      int status;
+      ::waitpid(pid_, &status, 0);
+    }
+    if (master_ >= 0) ::close(master_);
+    if (slave_ >= 0) ::close(slave_);
+  }
+  PtyRun(const PtyRun&) = delete;
+  PtyRun& operator=(const PtyRun&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
+
+  // Reads until the output from `from` on matches `re`; false when the child ended or the run
+  // limit passed first.
+  bool wait_for(const std::string& re, size_t from = 0) {
+    std::regex r(re);
+    for (;;) {
+      std::string seen = text().substr(std::min(from, text().size()));
+      if (std::regex_search(seen, r)) return true;
+      if (done_ || !pump(1000)) return std::regex_search(text().substr(std::min(from, text().size())), r);
+    }
+  }
+
+  void send(const std::string& bytes) {
+    ssize_t n = ::write(master_, bytes.data(), bytes.size());
+    (void)n;
+  }
+
+  // Waits for the child to end, reading everything it printed; its exit code.
+  int finish() {
+    while (!done_ && pump(200)) {
+    }
+    while (pump(0)) {
+    }
+    return code_;
+  }
+
+  // The output so far with "\r\n" as "\n".
+  std::string text() const { return normalize(raw_, ""); }
+  const std::string& raw() const { return raw_; }
+
+  // The terminal's settings before the run, and now.
+  const termios& before() const { return before_; }
+  termios now() const {
+    termios t{};
+    ::tcgetattr(slave_, &t);
+    return t;
+  }
+
+ private:
+  // Reads what is there within `ms`; false once nothing more can come.
+  bool pump(int ms) {
+    pollfd p{master_, POLLIN, 0};
+    if (::poll(&p, 1, ms) > 0 && (p.revents & POLLIN) != 0) {
+      char buf[4096];
+      ssize_t n = ::read(master_, buf, sizeof buf);
+      if (n > 0) raw_.append(buf, static_cast<size_t>(n));
+      return true;
+    }
+    if (!done_) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        done_ = true;
+        code_ = exit_code(status);
+        return true;  // one more round drains what it printed last
+      }
+      if (std::chrono::steady_clock::now() - start_ > std::chrono::seconds(kRunLimitSeconds)) {
+        ::kill(pid_, SIGKILL);
+      }
+      return true;
+    }
+    return false;
+  }
+
+  int master_ = -1, slave_ = -1;
+  pid_t pid_ = -1;
+  bool done_ = false;
+  int code_ = -1;
+  std::string raw_;
+  termios before_{};
+  std::chrono::steady_clock::time_point start_;
+};
+
+// --- Grammars ---
+
+// The sums grammar with PRINT: a compile writes NAME.LRS and NAME.LR.
+inline std::string sums_grammar(const std::string& extra_sections = " PRINT\n",
+                                const std::string& name_section = " (NAME (SUMS)\n") {
+  return "* Sums of decimal numbers\n"
+         "LR\n" +
+         name_section +
+         " TITLE ('Sums')\n"
+         " RULES\n"
+         " (SUMS      (SUM (REPEAT))\n"
+         "  SUM       'plain' (NUMBER PLUS_TERM (ZERO) END)\n"
+         "            'empty' (END)\n"
+         "  PLUS_TERM (PLUS NUMBER)\n"
+         "  PLUS      ('+')\n"
+         "  END       (';')\n"
+         "  NUMBER    (DIGIT (REPEAT))\n"
+         "  DIGIT     ('0123456789' (CHOICE))\n"
+         " )\n"
+         " STRING   (NUMBER)\n" +
+         extra_sections + ")\n";
+}
+
+// A grammar without the RULES section: severe message 0005.
+inline std::string broken_grammar() { return "LR\n(TITLE ('No rules'))\n"; }
+
+// A grammar big enough that its compile takes a while (seconds under the sanitizers): `n`
+// alternatives of one non terminal, each a distinct keyword followed by one of fifty words.
+inline std::string big_grammar(int n) {
+  std::string g = "LR\n(NAME (BIG)\n PRINT\n RULES\n (S (ITEM (REPEAT))\n  ITEM\n";
+  for (int i = 0; i < n; ++i) {
+    g += "   'r" + std::to_string(i) + "' (K" + std::to_string(i) + " W" + std::to_string(i % 50) +
+         ")\n";
+  }
+  char key[32];
+  for (int i = 0; i < n; ++i) {
+    std::snprintf(key, sizeof key, "k%06d", i);
+    g += "  K" + std::to_string(i) + " ('" + key + "')\n";
+  }
+  for (int j = 0; j < 50; ++j) {
+    g += "  W" + std::to_string(j) + " ('" + std::string(1 + j % 7, "abcdefghij"[j % 10]) +
+         "xyz"[j % 3] + "')\n";
+  }
+  return g + " )\n)\n";
+}
+
+}  // namespace tavo_e2e
