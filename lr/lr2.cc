@@ -52,9 +52,9 @@ struct lr2__check {
   const char* reason;      // first fault; null while the image is sound
   LR2_FILE_LR2 h;          // the header words
   lr2__array S, A, At, R, RC, NT;
-  int64_t slots;           // slots of all vectors
-  int64_t vectors;         // number of vectors
-  int64_t text_bytes;      // bytes of all texts, terminators included
+  int64_t slots;                    // slots of all vectors
+  int64_t vectors;                  // number of vectors
+  int64_t text_bytes;               // bytes of all texts, terminators included
   std::vector<int64_t> nt_vectors;  // set offsets of the NT vectors, checked after the texts
 
   uint32_t u32(int64_t off) const {
@@ -83,7 +83,8 @@ bool lr2__text(lr2__check& c, uint32_t v, bool optional) {
   if (v != c.cur || c.cur >= c.end) return c.fail("a text is not where the layout puts it");
   const void* z = std::memchr(c.text(v), 0, static_cast<size_t>(c.end - c.cur));
   if (!z) return c.fail("a text is not terminated inside the file");
-  int64_t n = static_cast<const unsigned char*>(z) - reinterpret_cast<const unsigned char*>(c.text(v)) + 1;
+  int64_t n =
+      static_cast<const unsigned char*>(z) - reinterpret_cast<const unsigned char*>(c.text(v)) + 1;
   c.cur += n;
   c.text_bytes += n;
   return true;
@@ -104,7 +105,8 @@ bool lr2__header(lr2__check& c) {
     return c.fail("the file is shorter than the table header");
   }
   uint32_t w[sizeof(LR2_FILE_LR2) / 4];
-  for (size_t i = 0; i < sizeof w / 4; ++i) w[i] = c.u32(LR2_FILE_ROOT + 4 * static_cast<int64_t>(i));
+  for (size_t i = 0; i < sizeof w / 4; ++i)
+    w[i] = c.u32(LR2_FILE_ROOT + 4 * static_cast<int64_t>(i));
   std::memcpy(&c.h, w, sizeof w);
   const LR2_FILE_LR2& h = c.h;
   if (!lr2__count(c, h.STATES) || !lr2__count(c, h.NTS) || !lr2__count(c, h.ACTIONS) ||
@@ -229,26 +231,38 @@ bool lr2__texts(lr2__check& c) {
   return c.cur == c.end || c.fail("bytes are left over after the table");
 }
 
-// The name of the non terminal an action (at set offset `a`) passes over; valid after the
-// records and the texts have been checked.
-const unsigned char* lr2__action_name(const lr2__check& c, uint32_t a) {
-  uint32_t rc = c.u32(a + offsetof(LR2_FILE_A, rc));
-  uint32_t nt = c.u32(rc + offsetof(LR2_FILE_RC, nt));
-  return reinterpret_cast<const unsigned char*>(c.text(c.u32(nt + offsetof(LR2_FILE_NT, name))));
-}
-
 int lr2__cmp(const unsigned char* a, const unsigned char* b) {
   while (*a && *a == *b) ++a, ++b;
   return (*a > *b) - (*a < *b);
 }
 
+const unsigned char* lr2__nt_name(const lr2__check& c, int64_t i) {
+  return reinterpret_cast<const unsigned char*>(
+      c.text(c.u32(c.NT.field(i, offsetof(LR2_FILE_NT, name)))));
+}
+
+// The index in NT of the non terminal an action (at set offset `a`) passes over; valid after
+// the records have been checked.
+int64_t lr2__action_nt(const lr2__check& c, uint32_t a) {
+  uint32_t rc = c.u32(a + offsetof(LR2_FILE_A, rc));
+  return c.NT.index(c.u32(rc + offsetof(LR2_FILE_RC, nt)));
+}
+
+// The non terminals are in strictly ascending byte order of their names, so the NT vectors'
+// order by name is the order of the non terminals' places (each name is compared once here,
+// however many vectors there are).
 bool lr2__nt_order(lr2__check& c) {
+  for (int64_t i = 1; i < c.NT.count; ++i) {
+    if (lr2__cmp(lr2__nt_name(c, i - 1), lr2__nt_name(c, i)) >= 0) {
+      return c.fail("the non terminals are not sorted by name");
+    }
+  }
   for (int64_t v : c.nt_vectors) {
     uint32_t count = c.u32(v);
     for (uint32_t i = 1; i < count; ++i) {
       uint32_t a = c.u32(v + LR2_FILE_VECTOR + LR2_FILE_SLOT * (i - 1));
       uint32_t b = c.u32(v + LR2_FILE_VECTOR + LR2_FILE_SLOT * i);
-      if (lr2__cmp(lr2__action_name(c, a), lr2__action_name(c, b)) >= 0) {
+      if (lr2__action_nt(c, a) >= lr2__action_nt(c, b)) {
         return c.fail("a state's actions are not sorted by name");
       }
     }
@@ -278,9 +292,7 @@ struct lr2__build {
     }
     return x;
   }
-  uint32_t word(const lr2__array& a, int64_t i, size_t off) const {
-    return c.u32(a.field(i, off));
-  }
+  uint32_t word(const lr2__array& a, int64_t i, size_t off) const { return c.u32(a.field(i, off)); }
 };
 
 int64_t lr2__native_size(const lr2__check& c) {
@@ -409,8 +421,8 @@ int32_t lr2_build(LR2** lr, const void* image, int64_t n, const char** reason) {
   lr2__check c{};
   c.p = static_cast<const unsigned char*>(image);
   c.end = LR2_FILE_ROOT + (n > 0 ? n : 0);
-  bool ok = lr2__header(c) && lr2__records(c) && lr2__vectors(c) && lr2__texts(c) &&
-            lr2__nt_order(c);
+  bool ok =
+      lr2__header(c) && lr2__records(c) && lr2__vectors(c) && lr2__texts(c) && lr2__nt_order(c);
   if (reason) *reason = c.reason;
   if (!ok) return LR2_INVALID;
   *lr = lr2__native(c);

@@ -129,13 +129,13 @@ struct LR2_R {
 
 // A rule component.
 struct LR2_RC {
-  unsigned choice : 1;     // the component's options, bits 0 to 5 of the stored word
+  unsigned choice : 1;  // the component's options, bits 0 to 5 of the stored word
   unsigned ignore : 1;
   unsigned zero : 1;
   unsigned repeat : 1;
   unsigned optional : 1;
   unsigned secondary : 1;
-  LR2_NT* nt;              // the component's non terminal; null for a terminal component
+  LR2_NT* nt;  // the component's non terminal; null for a terminal component
 };
 
 // A non terminal.
@@ -187,9 +187,9 @@ struct LR2_FILE_NT {
   uint32_t name, describe, nts, reduce_action;
 };
 
-inline constexpr int64_t LR2_FILE_ROOT = 64;        // set offset of LR2_FILE_LR2
-inline constexpr int64_t LR2_FILE_VECTOR = 8;       // vector header: count and k
-inline constexpr int64_t LR2_FILE_SLOT = 4;         // one vector slot
+inline constexpr int64_t LR2_FILE_ROOT = 64;   // set offset of LR2_FILE_LR2
+inline constexpr int64_t LR2_FILE_VECTOR = 8;  // vector header: count and k
+inline constexpr int64_t LR2_FILE_SLOT = 4;    // one vector slot
 static_assert(sizeof(LR2_FILE_LR2) == 84);
 static_assert(sizeof(LR2_FILE_S) == 24);
 static_assert(sizeof(LR2_FILE_A) == 16);

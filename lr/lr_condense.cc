@@ -195,7 +195,8 @@ void lr__layout(lr__image& im, LR* lr) {
   lr__texts(im, lr, h.R, h.NT);
   uint32_t w[sizeof h / 4];
   std::memcpy(w, &h, sizeof h);
-  for (size_t i = 0; i < sizeof w / 4; ++i) im.put(LR2_FILE_ROOT + 4 * static_cast<int64_t>(i), w[i]);
+  for (size_t i = 0; i < sizeof w / 4; ++i)
+    im.put(LR2_FILE_ROOT + 4 * static_cast<int64_t>(i), w[i]);
 }
 
 // The native form of an image that fails its own validation (a fault of the compile records):

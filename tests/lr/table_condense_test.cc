@@ -76,9 +76,9 @@ struct TReader {
   std::vector<unsigned char> b;
   uint32_t word(uint32_t set_off) const {  // set offset v is file offset v - 28
     size_t f = set_off - 28;
-    return f + 4 <= b.size() ? (b[f] | b[f + 1] << 8 | b[f + 2] << 16 |
-                                static_cast<uint32_t>(b[f + 3]) << 24)
-                             : 0xBADBAD;
+    return f + 4 <= b.size()
+               ? (b[f] | b[f + 1] << 8 | b[f + 2] << 16 | static_cast<uint32_t>(b[f + 3]) << 24)
+               : 0xBADBAD;
   }
   std::vector<uint32_t> words(uint32_t set_off, int n) const {
     std::vector<uint32_t> v;
@@ -110,8 +110,8 @@ TEST(TableCondense, WorkedExampleFileDecodedFieldByField) {
     std::vector<uint32_t> words;
   } rows[] = {
       // LR2: name, title, mc, STATES, NTS, ACTIONS, separator, start, end, six counts, arrays
-      {__LINE__, 64, {148, 0, 0, 6, 3, 3, 0, 153, 177, 6, 3, 2, 4, 5, 3,
-                      153, 297, 345, 361, 393, 433}},
+      {__LINE__, 64, {148, 0, 0, 6, 3,   3,   0,   153, 177, 6,  3,
+                      2,   4, 5, 3, 153, 297, 345, 361, 393, 433}},
       // states: states, reduce, NT, t0, t1, REACTION
       {__LINE__, 153, {0, 0, 481, 497, 0, 0}},
       {__LINE__, 177, {1, 0, 0, 0, 0, 0}},
@@ -147,8 +147,8 @@ TEST(TableCondense, WorkedExampleFileDecodedFieldByField) {
   struct Text {
     uint32_t at;
     const char* s;
-  } texts[] = {{148, "TEST"}, {569, "S"}, {571, "A"}, {573, "B"}, {575, "S"},
-               {577, "A"},    {579, "B"}, {581, "S"}};
+  } texts[] = {{148, "TEST"}, {569, "S"}, {571, "A"}, {573, "B"},
+               {575, "S"},    {577, "A"}, {579, "B"}, {581, "S"}};
   for (const Text& t : texts) EXPECT_EQ(r.text(t.at), t.s) << t.at;
 
   // Condensing leaves the compile records and their lists as they were.

@@ -54,7 +54,7 @@ struct TTable {
 // The written file and the set offsets of its parts (a set offset v is file offset v - 28).
 struct TFile {
   std::vector<unsigned char> b;
-  uint32_t S, A, At, R, RC, NT;  // array offsets
+  uint32_t S, A, At, R, RC, NT;   // array offsets
   std::vector<uint32_t> vectors;  // per state: NT, t0, t1, REACTION (0 when absent)
   std::vector<uint32_t> texts;    // every text in layout order
 
@@ -213,12 +213,8 @@ inline TTable t_sample() {
   t.RC = {{0, 0}, {0x8, 1}, {0, -1}, {0x2, -1}, {0, 2}};
   t.NT = {{"A", "the letter x", 0, 0}, {"B", std::nullopt, 1, 1}, {"S", "a sentence", 2, 0}};
   t.S = {
-      {0, -1, {1, 0}, {0, 1}, {}, {}},
-      {1, -1, {}, {}, {}, {}},
-      {2, -1, {2}, {}, {2}, {}},
-      {3, 1, {}, {}, {}, {1, 2}},
-      {4, 0, {}, {}, {}, {0}},
-      {7, 2, {}, {}, {}, {2}},
+      {0, -1, {1, 0}, {0, 1}, {}, {}}, {1, -1, {}, {}, {}, {}}, {2, -1, {2}, {}, {2}, {}},
+      {3, 1, {}, {}, {}, {1, 2}},      {4, 0, {}, {}, {}, {0}}, {7, 2, {}, {}, {}, {2}},
   };
   return t;
 }

@@ -15,10 +15,10 @@
 namespace tavo {
 namespace {
 
-using table_test::TFile;
 using table_test::t_sample;
 using table_test::t_save;
 using table_test::t_write;
+using table_test::TFile;
 
 std::string t_path(const char* leaf) {
   static std::string dir = [] {
@@ -139,12 +139,12 @@ std::vector<int64_t> t_pointer_offsets(const LR2* t) {
   const char* base = m_base(t->mc);
   std::vector<int64_t> v;
   auto off = [&](const void* p) { v.push_back(p ? static_cast<const char*>(p) - base : 0); };
-  for (const void* p : {static_cast<const void*>(t->name), static_cast<const void*>(t->title),
-                        static_cast<const void*>(t->start_state),
-                        static_cast<const void*>(t->end_state), static_cast<const void*>(t->S),
-                        static_cast<const void*>(t->A), static_cast<const void*>(t->At),
-                        static_cast<const void*>(t->R), static_cast<const void*>(t->RC),
-                        static_cast<const void*>(t->NT)}) {
+  for (const void* p :
+       {static_cast<const void*>(t->name), static_cast<const void*>(t->title),
+        static_cast<const void*>(t->start_state), static_cast<const void*>(t->end_state),
+        static_cast<const void*>(t->S), static_cast<const void*>(t->A),
+        static_cast<const void*>(t->At), static_cast<const void*>(t->R),
+        static_cast<const void*>(t->RC), static_cast<const void*>(t->NT)}) {
     off(p);
   }
   for (int32_t i = 0; i < t->Ss; ++i) {
@@ -219,10 +219,10 @@ TEST(TableLoad, RefusesDamagedFiles) {
       {__LINE__, "cut inside the image", [](TFile& f) { f.b.resize(f.b.size() / 2); },
        LR2_BAD_AREA},
       {__LINE__, "last byte missing", [](TFile& f) { f.b.pop_back(); }, LR2_BAD_AREA},
-      {__LINE__, "image cut with its length word", [](TFile& f) { f.b.resize(f.b.size() - 5), f.fix_length(); },
-       LR2_INVALID},
-      {__LINE__, "image shorter than the header", [](TFile& f) { f.b.resize(36 + 40), f.fix_length(); },
-       LR2_INVALID},
+      {__LINE__, "image cut with its length word",
+       [](TFile& f) { f.b.resize(f.b.size() - 5), f.fix_length(); }, LR2_INVALID},
+      {__LINE__, "image shorter than the header",
+       [](TFile& f) { f.b.resize(36 + 40), f.fix_length(); }, LR2_INVALID},
       {__LINE__, "trailing bytes", [](TFile& f) { f.b.push_back(0); }, LR2_INVALID},
       {__LINE__, "trailing bytes counted", [](TFile& f) { f.b.push_back(0), f.fix_length(); },
        LR2_INVALID},
@@ -294,11 +294,15 @@ TEST(TableLoad, RefusesDamagedFiles) {
        [&](TFile& f) { t_swap_words(f, vec(f, 3, 3) + 8, vec(f, 3, 3) + 12); }, LR2_INVALID},
       {__LINE__, "actions unsorted by name",
        [&](TFile& f) { t_swap_words(f, vec(f, 0, 0) + 8, vec(f, 0, 0) + 12); }, LR2_INVALID},
+      {__LINE__, "non terminals unsorted", [](TFile& f) { f.b[f.texts[8] - 28] = 'Z'; },
+       LR2_INVALID},
+      {__LINE__, "non terminal named twice", [](TFile& f) { f.b[f.texts[8] - 28] = 'A'; },
+       LR2_INVALID},
       {__LINE__, "last text unterminated", [](TFile& f) { f.b.back() = 'x'; }, LR2_INVALID},
       {__LINE__, "inner text unterminated", [](TFile& f) { f.b[f.texts[0] - 28 + 2] = 'x'; },
        LR2_INVALID},
-      {__LINE__, "text pointer past the end", [](TFile& f) { f.set(f.NT + 4, static_cast<uint32_t>(f.b.size() + 28)); },
-       LR2_INVALID},
+      {__LINE__, "text pointer past the end",
+       [](TFile& f) { f.set(f.NT + 4, static_cast<uint32_t>(f.b.size() + 28)); }, LR2_INVALID},
   };
   const TFile good = t_write(t_sample());
   for (const TDamage& row : rows) {
