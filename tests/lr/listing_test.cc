@@ -69,6 +69,33 @@ TEST(Listing, StoppedInRuleComponentsShowsModelButNoStates) {
   EXPECT_EQ(l.find("Informational messages"), std::string::npos);
 }
 
+// Messages are listed by kind in the fixed walk order, not in the order they were recorded.
+TEST(Listing, MessagesInWalkOrder) {
+  struct Case {
+    int line;
+    const char* text;
+    const char* block;  // expected run of message lines
+  };
+  const Case cases[] = {
+      // 0020 is recorded before 0013 (A repeated, then B undefined)
+      {__LINE__, "LR (TITLE ('t') RULES (S (A A B) A ('a')))",
+       "\nSevere errors\nLine 1   : 0013 Undefined non terminal 'B'\n"
+       "Line 1   : 0020 Re-use of non terminal 'A' in rule 'S(1)'\n\nNon Terminals:"},
+      // 0110 is recorded (phase 0204) before 0102 (phase 0205)
+      {__LINE__, "LR (TITLE ('t') RULES (S (A) A 'x' ('a') 'x' ('b') U ('u')) PRINT)",
+       "\nInformational messages\nLine 1   : 0102 Unused non terminal 'U'\n"
+       "Line 1   : 0110 Duplicate rule name 'x' within non terminal 'A'\n\nNon Terminals:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ScratchDir dir;
+    auto lr = compile("M", c.text);
+    ASSERT_NE(lr, nullptr);
+    std::string l = read_file(dir.file("M.LR"));
+    EXPECT_NE(l.find(c.block), std::string::npos) << l;
+  }
+}
+
 TEST(Listing, InformationalOnlyListsAllSections) {
   ScratchDir dir;
   auto lr = compile("I", "LR (TITLE ('t') RULES (S ('a')) ZERO (Q) PRINT)");
