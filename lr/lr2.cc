@@ -131,7 +131,7 @@ bool lr2__ref(lr2__check& c, uint32_t v, const lr2__array& a, bool required) {
   return a.index(v) >= 0 || c.fail("a pointer is outside its array or not at a record");
 }
 
-bool lr2__records(lr2__check& c) {
+bool lr2__states(lr2__check& c) {
   int64_t last = -1;
   for (int64_t i = 0; i < c.S.count; ++i) {
     int64_t states = static_cast<int32_t>(c.u32(c.S.field(i, offsetof(LR2_FILE_S, states))));
@@ -141,9 +141,18 @@ bool lr2__records(lr2__check& c) {
     last = states;
     if (!lr2__ref(c, c.u32(c.S.field(i, offsetof(LR2_FILE_S, reduce))), c.R, false)) return false;
   }
+  return lr2__ref(c, c.h.start_state, c.S, true) && lr2__ref(c, c.h.end_state, c.S, true);
+}
+
+bool lr2__components(lr2__check& c) {
   for (int64_t i = 0; i < c.RC.count; ++i) {
     if (!lr2__ref(c, c.u32(c.RC.field(i, offsetof(LR2_FILE_RC, nt))), c.NT, false)) return false;
   }
+  return true;
+}
+
+// Needs the components checked: every action passes over a non terminal.
+bool lr2__actions(lr2__check& c) {
   for (int64_t i = 0; i < c.A.count; ++i) {
     uint32_t rc = c.u32(c.A.field(i, offsetof(LR2_FILE_A, rc)));
     if (!lr2__ref(c, rc, c.RC, true) ||
@@ -154,11 +163,19 @@ bool lr2__records(lr2__check& c) {
       return c.fail("an action passes over a component without a non terminal");
     }
   }
+  return true;
+}
+
+bool lr2__terminals(lr2__check& c) {
   for (int64_t i = 0; i < c.At.count; ++i) {
     uint32_t k = c.u32(c.At.field(i, offsetof(LR2_FILE_At, k)));
     if (k < 1 || k > kMaxChar) return c.fail("a terminal character is outside 1 to 255");
     if (!lr2__ref(c, c.u32(c.At.field(i, offsetof(LR2_FILE_At, to))), c.S, true)) return false;
   }
+  return true;
+}
+
+bool lr2__rules_and_non_terminals(lr2__check& c) {
   for (int64_t i = 0; i < c.R.count; ++i) {
     if (c.u32(c.R.field(i, offsetof(LR2_FILE_R, nt))) > static_cast<uint32_t>(INT32_MAX)) {
       return c.fail("a rule has a negative component count");
@@ -172,7 +189,13 @@ bool lr2__records(lr2__check& c) {
       return c.fail("a non terminal has an unknown reduce action");
     }
   }
-  return lr2__ref(c, c.h.start_state, c.S, true) && lr2__ref(c, c.h.end_state, c.S, true);
+  return true;
+}
+
+// The fixed-size records: every pointer null or at a record of its kind, numbers in range.
+bool lr2__records(lr2__check& c) {
+  return lr2__states(c) && lr2__components(c) && lr2__actions(c) && lr2__terminals(c) &&
+         lr2__rules_and_non_terminals(c);
 }
 
 // The key of a vector slot: the first word of the record it points at.
@@ -306,13 +329,18 @@ int64_t lr2__native_size(const lr2__check& c) {
          c.slots * static_cast<int64_t>(sizeof(void*)) + c.text_bytes;
 }
 
-void lr2__records_native(const lr2__build& b) {
+void lr2__states_native(const lr2__build& b) {
   LR2* t = b.t;
   const lr2__check& c = b.c;
   for (int64_t i = 0; i < t->Ss; ++i) {
     t->S[i].states = static_cast<int32_t>(b.word(c.S, i, offsetof(LR2_FILE_S, states)));
     t->S[i].reduce = b.at(t->R, c.R, b.word(c.S, i, offsetof(LR2_FILE_S, reduce)));
   }
+}
+
+void lr2__actions_native(const lr2__build& b) {
+  LR2* t = b.t;
+  const lr2__check& c = b.c;
   for (int64_t i = 0; i < t->As; ++i) {
     LR2_A& a = t->A[i];
     a.k = static_cast<int32_t>(b.word(c.A, i, offsetof(LR2_FILE_A, k)));
@@ -327,6 +355,11 @@ void lr2__records_native(const lr2__build& b) {
     t->At[i].k = static_cast<int32_t>(b.word(c.At, i, offsetof(LR2_FILE_At, k)));
     t->At[i].to = b.at(t->S, c.S, b.word(c.At, i, offsetof(LR2_FILE_At, to)));
   }
+}
+
+void lr2__grammar_native(const lr2__build& b) {
+  LR2* t = b.t;
+  const lr2__check& c = b.c;
   for (int64_t i = 0; i < t->Rs; ++i) {
     t->R[i].nt = static_cast<int32_t>(b.word(c.R, i, offsetof(LR2_FILE_R, nt)));
   }
@@ -395,7 +428,9 @@ LR2* lr2__native(const lr2__check& c) {
   lr2__build b{c, t};
   t->start_state = b.at(t->S, c.S, c.h.start_state);
   t->end_state = b.at(t->S, c.S, c.h.end_state);
-  lr2__records_native(b);
+  lr2__states_native(b);
+  lr2__actions_native(b);
+  lr2__grammar_native(b);
   lr2__vectors_native(b);
   lr2__texts_native(b);
   return t;
