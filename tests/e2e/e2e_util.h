@@ -135,14 +135,20 @@ inline RunResult run_tavo(const std::string& dir, const std::vector<std::string>
   return r;
 }
 
-// The output as the tests compare it: "\r\n" as "\n", the directory as "$D", and the time of
-// every stamp line "hh:mm.ss " as "@ ".
-inline std::string normalize(std::string s, const std::string& dir) {
+// A terminal's output with "\r\n" as "\n".
+inline std::string crlf(const std::string& s) {
   std::string t;
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;
     t += s[i];
   }
+  return t;
+}
+
+// The output as the tests compare it: "\r\n" as "\n", the directory as "$D", and the time of
+// every stamp line "hh:mm.ss " as "@ ".
+inline std::string normalize(const std::string& s, const std::string& dir) {
+  std::string t = crlf(s);
   for (size_t at; !dir.empty() && (at = t.find(dir)) != std::string::npos;) {
     t.replace(at, dir.size(), "$D");
   }
@@ -240,7 +246,7 @@ class PtyRun {
   }
 
   // The output so far with "\r\n" as "\n".
-  std::string text() const { return normalize(raw_, ""); }
+  std::string text() const { return crlf(raw_); }
   const std::string& raw() const { return raw_; }
 
   // The terminal's settings before the run, and now.
