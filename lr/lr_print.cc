@@ -45,17 +45,22 @@ std::string lr__dir_of(const char* target) {
   return std::string(target, static_cast<size_t>(slash - target));
 }
 
-// Creates a new hidden file beside `target`; returns its descriptor and name, or -1.
-int lr__create_named(const char* target, std::string* name) {
+// A fresh hidden name beside `target`: its directory, ".", its base name, `kind` and a number.
+std::string lr__hidden_name(const char* target, const char* kind) {
   static std::atomic<unsigned> serial{0};
-  std::string dir = lr__dir_of(target);
   const char* slash = std::strrchr(target, '/');
   std::string base = slash == nullptr ? target : slash + 1;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    unsigned tag = static_cast<unsigned>(getpid()) * 7919u + (++serial) * 104729u +
-                   static_cast<unsigned>(attempt);
-    *name = dir + "/." + base + ".tmp" + std::to_string(tag);
-    int fd = open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  unsigned tag = static_cast<unsigned>(getpid()) * 7919u + (++serial) * 104729u;
+  return lr__dir_of(target) + "/." + base + kind + std::to_string(tag);
+}
+
+constexpr int kNameAttempts = 100;  // fresh names tried before giving up
+
+// Creates a new hidden file beside `target`; returns its descriptor and name, or -1.
+int lr__create_named(const char* target, std::string* name) {
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    *name = lr__hidden_name(target, ".tmp");
+    int fd = open(name->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -99,17 +104,11 @@ bool lr__copy_existing(const char* target, int fd) {
   return ok;
 }
 
-// Gives the unnamed file behind `fd` the name `name` (a fresh hidden name beside the target).
+// Gives the unnamed file behind `fd` a fresh hidden name beside the target, stored in `name`.
 bool lr__link_unnamed(int fd, const char* target, std::string* name) {
   std::string proc = "/proc/self/fd/" + std::to_string(fd);
-  static std::atomic<unsigned> serial{0};
-  std::string dir = lr__dir_of(target);
-  const char* slash = std::strrchr(target, '/');
-  std::string base = slash == nullptr ? target : slash + 1;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    unsigned tag = static_cast<unsigned>(getpid()) * 6151u + (++serial) * 1543u +
-                   static_cast<unsigned>(attempt);
-    *name = dir + "/." + base + ".new" + std::to_string(tag);
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    *name = lr__hidden_name(target, ".new");
     if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name->c_str(), AT_SYMLINK_FOLLOW) == 0) {
       return true;
     }
@@ -140,7 +139,7 @@ int32_t lr_out_open(LR_OUT* o, const char* target, bool append) {
   o->temp = nullptr;
   if (target == nullptr || target[0] == '\0') return 2;
   std::string name;
-  int fd = open(lr__dir_of(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  int fd = open(lr__dir_of(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   bool named = false;
   if (fd < 0) {
     fd = lr__create_named(target, &name);
