@@ -1,7 +1,9 @@
 // The compile pipeline: the gates after the phases, the record delivered on every path, the
 // outputs written (and not written), and a failed save.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <set>
@@ -95,6 +97,34 @@ TEST(Open, SavedTableLoadsBack) {
   tavo::lr2_free(t);
 }
 
+// Counts the renames inside a directory: every output file is committed by renaming a fresh
+// temporary name over its target (the events of the targets' names may be merged, those of the
+// fresh names are not).
+class ListingWrites {
+ public:
+  explicit ListingWrites(const std::string& dir) : fd_(::inotify_init1(IN_NONBLOCK)) {
+    if (fd_ >= 0) (void)::inotify_add_watch(fd_, dir.c_str(), IN_MOVED_FROM);
+  }
+  ~ListingWrites() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int count() {
+    int n = 0;
+    alignas(inotify_event) char buf[65536];
+    for (ssize_t got; (got = ::read(fd_, buf, sizeof buf)) > 0;) {
+      for (char* p = buf; p < buf + got;) {
+        auto* e = reinterpret_cast<inotify_event*>(p);
+        if (e->mask & IN_MOVED_FROM) ++n;
+        p += sizeof(inotify_event) + e->len;
+      }
+    }
+    return n;
+  }
+
+ private:
+  int fd_;
+};
+
 // A table file that cannot be created, even by root: its directory is a regular file.
 TEST(Open, FailedSaveIsMessage0008AndRewritesTheListing) {
   for (bool print : {true, false}) {
@@ -102,8 +132,11 @@ TEST(Open, FailedSaveIsMessage0008AndRewritesTheListing) {
     ScratchDir dir;
     tavo_test::write_file(dir.file("plain"), "x");
     std::string save = dir.file("plain/G.LRS");
+    ListingWrites writes(dir.path());
     auto lr = compile("G", "LR (TITLE ('t') RULES (S ('a')) SAVE ('" + save + "')" +
                                (print ? " PRINT" : "") + ")");
+    // With PRINT the listing is written after the machine is built and again with 0008.
+    EXPECT_EQ(writes.count(), print ? 2 : 1);
     ASSERT_NE(lr, nullptr);
     EXPECT_EQ(lr->errors.save, 2);
     EXPECT_EQ(lr->errors.severe, 1);
