@@ -119,7 +119,8 @@ int tavo__parse_code(const char* lr2f, const char* tf) {
 }
 
 // The end of an aborted compile: the thread is abandoned, and ending the process ends it.
-[[noreturn]] void tavo__aborted(const char* tf) {
+[[noreturn]] void tavo__aborted(pthread_t t, const char* tf) {
+  pthread_detach(t);
   lr_status.store(lr_status_abort_text);
   tavo_stamp();
   lr_status.store(lr_status_inactive_text);
@@ -155,7 +156,7 @@ int tavo__compile(const char* fname, const char* tf) {
   pthread_attr_destroy(&attr);
 
   tavo_kbd();
-  if (go.load(std::memory_order_acquire) == TAVO_GO_ABORTED) tavo__aborted(tf);
+  if (go.load(std::memory_order_acquire) == TAVO_GO_ABORTED) tavo__aborted(t, tf);
   void* lr = nullptr;
   pthread_join(t, &lr);  // see note [outcome protocol]
   if (lr != nullptr) {
