@@ -160,5 +160,45 @@ TEST(GrammarModel, StringOptionWordMarksTheUsedNonTerminal) {
   lr_fixture_free(f.lr);
 }
 
+TEST(StringReductions, SubstringsSpreadInPassesAndStopAfterAPassWithAnError) {
+  LR_FIXTURE f = lr_fixture_model(
+      "LR (TITLE ('t') RULES (S (Z) Z (Y) Y (X) X (W) W ('w')) STRING (Z))");
+  ASSERT_EQ(f.stopped, 0);
+  for (const char* pair : {"YZ", "XY", "WX"}) {
+    const char n[2] = {pair[0], 0}, by[2] = {pair[1], 0};
+    EXPECT_EQ(lr_fixture_nt(f.lr, n)->reduce_action, LR_REDUCE_SUBSTR) << n;
+    EXPECT_EQ(lr_fixture_nt(f.lr, n)->set_substr, lr_fixture_nt(f.lr, by)) << n;
+  }
+  lr_fixture_free(f.lr);
+
+  // Y's pass finds A, a string: X, made a substring in that pass, is not searched any more.
+  f = lr_fixture_model(
+      "LR (TITLE ('t') RULES (S (Z A) Z (Y) Y (X A) X (A) A ('a')) STRING (Z A))");
+  EXPECT_EQ(f.stopped, 205);
+  EXPECT_EQ(f.lr->errors.substr_strs, 1);
+  EXPECT_STREQ(lr_fixture_messages(f.lr, LR_MESS_SUBSTR_STR),
+               "Line 1   : 0015 Substring 'Y' over string 'A' in rule 'Y(3)'\n");
+  EXPECT_EQ(lr_fixture_nt(f.lr, "X")->reduce_action, LR_REDUCE_SUBSTR);
+  lr_fixture_free(f.lr);
+}
+
+TEST(StringReductions, NormalUseMakesImplicitStringsAndSeesSubstrings) {
+  LR_FIXTURE f = lr_fixture_model(
+      "LR (TITLE ('t') RULES (S (A B) A ('a') B (C) C (D) D ('d')) STRING (B))");
+  ASSERT_EQ(f.stopped, 0);
+  EXPECT_EQ(lr_fixture_nt(f.lr, "A")->reduce_action, LR_REDUCE_STRING);  // by use
+  EXPECT_EQ(lr_fixture_nt(f.lr, "C")->reduce_action, LR_REDUCE_SUBSTR);
+  EXPECT_EQ(lr_fixture_nt(f.lr, "D")->reduce_action, LR_REDUCE_SUBSTR);
+  lr_fixture_free(f.lr);
+
+  // A normal non terminal that uses what a string also uses.
+  f = lr_fixture_model(
+      "LR (TITLE ('t') RULES (S (A B) A (C) B ('b') C ('c')\n N (C)) STRING (A))");
+  EXPECT_EQ(f.stopped, 205);
+  EXPECT_EQ(f.lr->errors.normal_substrs, 1);
+  EXPECT_EQ(f.lr->errors.rhss, 1);  // N
+  lr_fixture_free(f.lr);
+}
+
 }  // namespace
 }  // namespace tavo
