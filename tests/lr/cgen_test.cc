@@ -100,6 +100,21 @@ TEST(Cgen, IgnoredNonTerminalsAreCountedButGetNoMacro) {
   EXPECT_NE(cc.find("  S->B                =   G_b(NPS);\n  return S;\n"), std::string::npos) << cc;
 }
 
+// Only terminals, or only ignored non terminals: no structure and no load procedure.
+TEST(Cgen, NoStructureWithoutNonIgnoredMembers) {
+  ScratchDir dir;
+  auto lr = compile("G", "LR (TITLE ('t') RULES (A (D) D (C C) C ('c')) IGNORE (C) CODE)");
+  ASSERT_NE(lr, nullptr);
+  ASSERT_EQ(lr->errors.severe, 0);
+  std::string st = read_file(dir.file("G.STR"));
+  EXPECT_NE(st.find("typedef struct G_NT_A {\n  LR_PT *D;\n } G_NT_A;\n"), std::string::npos) << st;
+  EXPECT_EQ(st.find("G_NT_D"), std::string::npos);
+  EXPECT_EQ(st.find("G_NT_C"), std::string::npos);
+  std::string cc = read_file(dir.file("G.CC"));
+  EXPECT_NE(cc.find("G_LOAD_NT_A"), std::string::npos);
+  EXPECT_EQ(cc.find("G_LOAD_NT_D"), std::string::npos);
+}
+
 TEST(Cgen, MembersOnceInFirstUseOrderAndLongNames) {
   ScratchDir dir;
   const std::string longname(40, 'q');
