@@ -132,6 +132,24 @@ TEST(Listing, NonTerminalAttributesAndComponentOptions) {
   EXPECT_NE(l.find("  " + nots + "(4)"), std::string::npos);
 }
 
+// Terminal tables: the characters of one target on one line, the secondary table numbered 1.
+TEST(Listing, TerminalTablesGroupedByTarget) {
+  ScratchDir dir;
+  auto lr = compile(
+      "T", "LR (TITLE ('t') RULES (S (A W) A ('cab' (CHOICE)) W ('b')) SECONDARY (W) PRINT)");
+  ASSERT_NE(lr, nullptr);
+  ASSERT_EQ(lr->errors.severe, 0);
+  std::string l = read_file(dir.file("T.LR"));
+  EXPECT_NE(l.find("\n\nState        0 EXPANDED\n  Non terminals\n    A(2)    S(1)\n"
+                   "  Terminals 0\n         3 abc\n\nState "),
+            std::string::npos)
+      << l;
+  EXPECT_NE(l.find("\n\nState        2 EXPANDED\n  Non terminals\n    W(4)\n"
+                   "  Terminals 1\n         5 b\n\nExpand rule components:  A(1)\n"),
+            std::string::npos)
+      << l;
+}
+
 // A grammar with a long chain first (well over 999 states without conflicts), then a
 // reduce-shift conflict on "a" in states created after the chain.
 std::string long_chain_grammar() {
