@@ -48,41 +48,41 @@ struct LR_ERROR_COUNT {
 // `save` holds the result code of saving the compact table (0 saved, 1 more than one area,
 // 2 file not written), `start_symbol` is set to 1; every other field counts occurrences.
 struct LR_ERRORS {
-  int32_t info;              // informational messages, as of the last count
-  int32_t severe;            // severe messages, as of the last count (a failed save is one)
-  int32_t name;              // 0004 NAME missing (never raised)
-  int32_t title;             // 0101 TITLE missing
-  int32_t rules;             // 0005 RULES missing
-  int32_t start_symbol;      // 0006 no start symbol (set to 1)
-  int32_t parse;             // 1 when the reader counted syntax errors (0001 to 0003)
-  int32_t save;              // 0008: result code of the save
-  int32_t terminals;         // 0009 invalid terminal option
-  int32_t non_terminals;     // 0010 invalid non-terminal option
-  int32_t sec_nts;           // 0011 secondary rule contains a non terminal
-  int32_t rc_sec_nts;        // 0012 secondary component over a non terminal with non terminals
-  int32_t lhss;              // 0013 undefined non terminal
-  int32_t rhss;              // 0102 unused non terminal
-  int32_t nt_options;        // 0010, short form (never raised)
-  int32_t optionals;         // 0103 undefined optional
-  int32_t secondarys;        // 0104 undefined secondary
-  int32_t strings;           // 0105 undefined string
-  int32_t repeats;           // 0107 undefined repeat
-  int32_t choices;           // 0108 undefined choice
-  int32_t sub_choices;       // not used by any message
-  int32_t ignores;           // 0109 undefined ignore
-  int32_t zeros;             // 0106 undefined zero
-  int32_t str_strs;          // 0014 string over string
-  int32_t substr_strs;       // 0015 substring over string
-  int32_t normal_substrs;    // 0016 normal over substring
-  int32_t start_substr;      // 0007 start symbol is a substring
-  int32_t dup_rule_names;    // 0110 duplicate rule name
-  int32_t zero_productions;  // 0019 zero production
-  int32_t reduces;           // 0017 reduce-reduce
-  int32_t mixeds;            // 0018 mixed rule
-  int32_t reuses;            // 0020 re-use of a non terminal
-  int32_t no_shift_reduces;  // 0027 state without shift or reduce
-  LR_ERROR_COUNT reduce_shift;     // 0111 reduce-shift conflict
-  LR_ERROR_COUNT overlap;          // 0026 terminal symbol overlap
+  int32_t info;                 // informational messages, as of the last count
+  int32_t severe;               // severe messages, as of the last count (a failed save is one)
+  int32_t name;                 // 0004 NAME missing (never raised)
+  int32_t title;                // 0101 TITLE missing
+  int32_t rules;                // 0005 RULES missing
+  int32_t start_symbol;         // 0006 no start symbol (set to 1)
+  int32_t parse;                // 1 when the reader counted syntax errors (0001 to 0003)
+  int32_t save;                 // 0008: result code of the save
+  int32_t terminals;            // 0009 invalid terminal option
+  int32_t non_terminals;        // 0010 invalid non-terminal option
+  int32_t sec_nts;              // 0011 secondary rule contains a non terminal
+  int32_t rc_sec_nts;           // 0012 secondary component over a non terminal with non terminals
+  int32_t lhss;                 // 0013 undefined non terminal
+  int32_t rhss;                 // 0102 unused non terminal
+  int32_t nt_options;           // 0010, short form (never raised)
+  int32_t optionals;            // 0103 undefined optional
+  int32_t secondarys;           // 0104 undefined secondary
+  int32_t strings;              // 0105 undefined string
+  int32_t repeats;              // 0107 undefined repeat
+  int32_t choices;              // 0108 undefined choice
+  int32_t sub_choices;          // not used by any message
+  int32_t ignores;              // 0109 undefined ignore
+  int32_t zeros;                // 0106 undefined zero
+  int32_t str_strs;             // 0014 string over string
+  int32_t substr_strs;          // 0015 substring over string
+  int32_t normal_substrs;       // 0016 normal over substring
+  int32_t start_substr;         // 0007 start symbol is a substring
+  int32_t dup_rule_names;       // 0110 duplicate rule name
+  int32_t zero_productions;     // 0019 zero production
+  int32_t reduces;              // 0017 reduce-reduce
+  int32_t mixeds;               // 0018 mixed rule
+  int32_t reuses;               // 0020 re-use of a non terminal
+  int32_t no_shift_reduces;     // 0027 state without shift or reduce
+  LR_ERROR_COUNT reduce_shift;  // 0111 reduce-shift conflict
+  LR_ERROR_COUNT overlap;       // 0026 terminal symbol overlap
   LR_ERROR_COUNT second_conflict;  // 0023 secondary conflict
   LR_ERROR_COUNT ignore_conflict;  // 0022 ignore conflict
   LR_ERROR_COUNT non_deter;        // 0021 non-determinism (never raised)
@@ -113,8 +113,8 @@ struct LR_ERROR_NON_DETER {
 };
 
 struct LR_ERROR_FINAL {
-  LR_RC* rc;    // the component without an action
-  LR_S* from;   // the state the walk stood in
+  LR_RC* rc;   // the component without an action
+  LR_S* from;  // the state the walk stood in
 };
 
 struct LR_ERROR_DOUBLED {
@@ -126,40 +126,40 @@ struct LR_ERROR_DOUBLED {
 // number, for a repeated 0024). Invariant: `LR::PERROR`, the pending record, is the last record
 // of `LR::ERROR` and has every field zero except `error`.
 struct LR_ERROR {
-  Xl* error;                  // own link in `LR::ERROR`; datum: this record
-  int32_t line_number;        // line printed with the message, from 1
-  VOID_ITEM* terminal;        // 0009: the option word's item (its parent is the terminal)
-  VOID_ITEM* non_terminal;    // 0010: the option word's item (its parent is the name)
-  LR_RC* sec_nt;              // 0011: the non-terminal component of a secondary rule
-  LR_RC* rc_sec_nt;           // 0012: the secondary component
-  const char* lhs;            // 0013: the undefined name
-  const char* rhs;            // 0102: the name of the unused non terminal
-  const char* nt_option;      // 0010 short form (never raised)
-  const char* optional;       // 0103
-  const char* secondary;      // 0104
-  const char* string;         // 0105
-  const char* repeat;         // 0107
-  const char* choice;         // 0108
-  const char* sub_choice;     // not used
-  const char* ignore;         // 0109
-  const char* zero;           // 0106
-  LR_RC* str_str;             // 0014: the component that uses a string
-  LR_RC* substr_str;          // 0015: the component that uses a string
-  LR_RC* normal_substr;       // 0016: the component that uses a substring
-  LR_R* dup_rule_name;        // 0110: the second rule of the name
-  LR_R* zero_production;      // 0019
-  LR_S* reduce1;              // 0017: the state
-  LR_R* reduce2;              // 0017: the other rule
-  LR_RC* mixed;               // 0018: the component that made the non terminal mixed
-  LR_RC* reuse;               // 0020: the repeated use
-  LR_S* no_shift_reduce;      // 0027
-  LR_ERROR_REDUCE_SHIFT reduce_shift;   // 0111
-  LR_ERROR_OVERLAP overlap;             // 0026
-  LR_ERROR_CONFLICT second_conflict;    // 0023
-  LR_ERROR_CONFLICT ignore_conflict;    // 0022
-  LR_ERROR_NON_DETER non_deter;         // 0021 (never raised)
-  LR_ERROR_FINAL final;                 // 0024, first occurrence only
-  LR_ERROR_DOUBLED doubled;             // 0025
+  Xl* error;                           // own link in `LR::ERROR`; datum: this record
+  int32_t line_number;                 // line printed with the message, from 1
+  VOID_ITEM* terminal;                 // 0009: the option word's item (its parent is the terminal)
+  VOID_ITEM* non_terminal;             // 0010: the option word's item (its parent is the name)
+  LR_RC* sec_nt;                       // 0011: the non-terminal component of a secondary rule
+  LR_RC* rc_sec_nt;                    // 0012: the secondary component
+  const char* lhs;                     // 0013: the undefined name
+  const char* rhs;                     // 0102: the name of the unused non terminal
+  const char* nt_option;               // 0010 short form (never raised)
+  const char* optional;                // 0103
+  const char* secondary;               // 0104
+  const char* string;                  // 0105
+  const char* repeat;                  // 0107
+  const char* choice;                  // 0108
+  const char* sub_choice;              // not used
+  const char* ignore;                  // 0109
+  const char* zero;                    // 0106
+  LR_RC* str_str;                      // 0014: the component that uses a string
+  LR_RC* substr_str;                   // 0015: the component that uses a string
+  LR_RC* normal_substr;                // 0016: the component that uses a substring
+  LR_R* dup_rule_name;                 // 0110: the second rule of the name
+  LR_R* zero_production;               // 0019
+  LR_S* reduce1;                       // 0017: the state
+  LR_R* reduce2;                       // 0017: the other rule
+  LR_RC* mixed;                        // 0018: the component that made the non terminal mixed
+  LR_RC* reuse;                        // 0020: the repeated use
+  LR_S* no_shift_reduce;               // 0027
+  LR_ERROR_REDUCE_SHIFT reduce_shift;  // 0111
+  LR_ERROR_OVERLAP overlap;            // 0026
+  LR_ERROR_CONFLICT second_conflict;   // 0023
+  LR_ERROR_CONFLICT ignore_conflict;   // 0022
+  LR_ERROR_NON_DETER non_deter;        // 0021 (never raised)
+  LR_ERROR_FINAL final;                // 0024, first occurrence only
+  LR_ERROR_DOUBLED doubled;            // 0025
 };
 
 // --- The grammar model ---
@@ -207,19 +207,19 @@ struct LR_R {
 
 // A rule component: a use of a non terminal (`nt`) or one character step of a terminal (`t`).
 struct LR_RC {
-  unsigned choice : 1;     // properties; after phase 0205 those of `nt` are included
+  unsigned choice : 1;  // properties; after phase 0205 those of `nt` are included
   unsigned ignore : 1;
   unsigned zero : 1;
   unsigned repeat : 1;
   unsigned optional : 1;
   unsigned secondary : 1;
-  LR_NT* nt;               // the used non terminal; null for a terminal or an undefined name
-  Xl lr_rc;                // link in `LR::LR_RC`; datum: this component
-  int32_t rcs;             // component number, from 1 in creation order
-  LR_T* t;                 // the terminal; null for a non-terminal component
-  LR_A* action;            // set by state expansion
-  Xl rc;                   // link in the rule's `RC`; datum: this component
-  int32_t line_number;     // line of the item it was made from
+  LR_NT* nt;            // the used non terminal; null for a terminal or an undefined name
+  Xl lr_rc;             // link in `LR::LR_RC`; datum: this component
+  int32_t rcs;          // component number, from 1 in creation order
+  LR_T* t;              // the terminal; null for a non-terminal component
+  LR_A* action;         // set by state expansion
+  Xl rc;                // link in the rule's `RC`; datum: this component
+  int32_t line_number;  // line of the item it was made from
 };
 
 // A terminal as written in the grammar.

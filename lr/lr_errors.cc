@@ -41,8 +41,8 @@ void lr_error_record(LR* lr, int32_t* counter, int32_t line) {
 
 int32_t lr_error_count(LR* lr) {
   LR_ERRORS* e = &lr->errors;
-  e->info = e->rhss + e->title + e->zeros + e->optionals + e->ignores + e->secondarys +
-            e->repeats + e->choices + e->dup_rule_names + e->strings + e->reduce_shift.count;
+  e->info = e->rhss + e->title + e->zeros + e->optionals + e->ignores + e->secondarys + e->repeats +
+            e->choices + e->dup_rule_names + e->strings + e->reduce_shift.count;
   e->severe = (e->save != 0 ? 1 : 0) + e->name + e->start_symbol + e->parse + e->rules +
               e->non_terminals + e->terminals + e->sec_nts + e->lhss + e->rc_sec_nts +
               e->doubled.count + e->zero_productions + e->no_shift_reduces + e->nt_options +
@@ -136,9 +136,8 @@ void lr__print_state_messages(const LR_ERROR* e, int32_t mess, FILE* f) {
     case LR_MESS_OVERLAP:
       if (e->overlap.rc != nullptr) {
         const LR_R* r = lr_rc_rule(e->overlap.rc);
-        std::fprintf(f, lr_error_overlap_text, line, lr_rc_name(e->overlap.rc),
-                     e->overlap.rc->rcs, lr__rule_name(r), lr__rule_no(r),
-                     lr__state_no(e->overlap.s));
+        std::fprintf(f, lr_error_overlap_text, line, lr_rc_name(e->overlap.rc), e->overlap.rc->rcs,
+                     lr__rule_name(r), lr__rule_no(r), lr__state_no(e->overlap.s));
       }
       break;
     case LR_MESS_NO_SHIFT_REDUCE:
@@ -154,8 +153,8 @@ void lr__print_state_messages(const LR_ERROR* e, int32_t mess, FILE* f) {
       if (e->reduce_shift.state != nullptr) {
         const LR_R* r = e->reduce_shift.state->reduce;
         std::fprintf(f, lr_error_reduce_shift_text, line, e->reduce_shift.state->states,
-                     e->reduce_shift.text != nullptr ? e->reduce_shift.text : "",
-                     lr__rule_name(r), lr__rule_no(r));
+                     e->reduce_shift.text != nullptr ? e->reduce_shift.text : "", lr__rule_name(r),
+                     lr__rule_no(r));
       }
       break;
     default:
@@ -189,8 +188,12 @@ void lr_error_print(LR* lr, const LR_ERROR* e, int32_t mess, FILE* f) {
         std::fprintf(f, lr_error_rc_sec_nt_text, line, lr__rule_name(r), lr__rule_no(r), n, n);
       }
       break;
-    case LR_MESS_LHS: lr__print_text(f, lr_error_lhs_text, line, e->lhs); break;
-    case LR_MESS_NT_OPTION: lr__print_text(f, lr_error_nt_option_text, line, e->nt_option); break;
+    case LR_MESS_LHS:
+      lr__print_text(f, lr_error_lhs_text, line, e->lhs);
+      break;
+    case LR_MESS_NT_OPTION:
+      lr__print_text(f, lr_error_nt_option_text, line, e->nt_option);
+      break;
     case LR_MESS_STR_STR:
       if (e->str_str != nullptr) lr__print_rc_over(f, lr_error_str_str_text, line, e->str_str);
       break;
@@ -219,14 +222,30 @@ void lr_error_print(LR* lr, const LR_ERROR* e, int32_t mess, FILE* f) {
                      lr__rule_no(r));
       }
       break;
-    case LR_MESS_RHS: lr__print_text(f, lr_error_rhs_text, line, e->rhs); break;
-    case LR_MESS_OPTIONAL: lr__print_text(f, lr_error_optional_text, line, e->optional); break;
-    case LR_MESS_SECONDARY: lr__print_text(f, lr_error_secondary_text, line, e->secondary); break;
-    case LR_MESS_STRING: lr__print_text(f, lr_error_string_text, line, e->string); break;
-    case LR_MESS_ZERO: lr__print_text(f, lr_error_zero_text, line, e->zero); break;
-    case LR_MESS_REPEAT: lr__print_text(f, lr_error_repeat_text, line, e->repeat); break;
-    case LR_MESS_CHOICE: lr__print_text(f, lr_error_choice_text, line, e->choice); break;
-    case LR_MESS_IGNORE: lr__print_text(f, lr_error_ignore_text, line, e->ignore); break;
+    case LR_MESS_RHS:
+      lr__print_text(f, lr_error_rhs_text, line, e->rhs);
+      break;
+    case LR_MESS_OPTIONAL:
+      lr__print_text(f, lr_error_optional_text, line, e->optional);
+      break;
+    case LR_MESS_SECONDARY:
+      lr__print_text(f, lr_error_secondary_text, line, e->secondary);
+      break;
+    case LR_MESS_STRING:
+      lr__print_text(f, lr_error_string_text, line, e->string);
+      break;
+    case LR_MESS_ZERO:
+      lr__print_text(f, lr_error_zero_text, line, e->zero);
+      break;
+    case LR_MESS_REPEAT:
+      lr__print_text(f, lr_error_repeat_text, line, e->repeat);
+      break;
+    case LR_MESS_CHOICE:
+      lr__print_text(f, lr_error_choice_text, line, e->choice);
+      break;
+    case LR_MESS_IGNORE:
+      lr__print_text(f, lr_error_ignore_text, line, e->ignore);
+      break;
     case LR_MESS_DUP_RULE_NAME:
       if (e->dup_rule_name != nullptr) {
         std::fprintf(f, lr_error_dup_rule_name_text, line, lr__rule_name(e->dup_rule_name),

@@ -6,12 +6,14 @@ namespace tavo {
 // ORDER LR_MESS
 extern constexpr const char* lr_error_required_text =
     "Line %-4d: 0001 %d closing parentheses required in grammar source\n";
-extern constexpr const char* lr_error_ignored_text = "Line %-4d: 0002 closing parenthesis ignored\n";
+extern constexpr const char* lr_error_ignored_text =
+    "Line %-4d: 0002 closing parenthesis ignored\n";
 extern constexpr const char* lr_error_quote_text = "Line %-4d: 0003 closing quote assumed\n";
 extern constexpr const char* lr_error_name_text = "Global   : 0004 NAME missing\n";
 extern constexpr const char* lr_error_rules_text = "Global   : 0005 RULES missing\n";
 extern constexpr const char* lr_error_start_symbol_text = "Global   : 0006 No start symbol\n";
-extern constexpr const char* lr_error_start_substr_text = "Line %-4d: 0007 Start rule is a substring '%s'\n";
+extern constexpr const char* lr_error_start_substr_text =
+    "Line %-4d: 0007 Start rule is a substring '%s'\n";
 extern constexpr const char* lr_error_save_text = "Global   : 0008 Unable to save";
 extern constexpr const char* lr_error_terminal_text =
     "Line %-4d: 0009 Invalid terminal option '%s' for terminal '%s'\n";
@@ -23,7 +25,8 @@ extern constexpr const char* lr_error_rc_sec_nt_text =
     "Line %-4d: 0012 Rule '%s(%d)' specifies '%s' as a secondary non terminal, but '%s' "
     "contains a non terminal\n";
 extern constexpr const char* lr_error_lhs_text = "Line %-4d: 0013 Undefined non terminal '%s'\n";
-extern constexpr const char* lr_error_nt_option_text = "Line %-4d: 0010 Invalid non terminal option '%s'\n";
+extern constexpr const char* lr_error_nt_option_text =
+    "Line %-4d: 0010 Invalid non terminal option '%s'\n";
 extern constexpr const char* lr_error_str_str_text =
     "Line %-4d: 0014 String '%s' over string '%s' in rule '%s(%d)'\n";
 extern constexpr const char* lr_error_substr_str_text =
@@ -76,7 +79,8 @@ extern constexpr const char* lr_status_create_rcs_text = "0204 Creating rule com
 extern constexpr const char* lr_status_process_strs_text = "0205 Processing string reductions";
 extern constexpr const char* lr_status_expand_states_text = "0206 Expanding states";
 extern constexpr const char* lr_status_reduce_states_text = "0207 Reducing states";
-extern constexpr const char* lr_status_remove_states_text = "0208 Removing unreachable states and actions";
+extern constexpr const char* lr_status_remove_states_text =
+    "0208 Removing unreachable states and actions";
 extern constexpr const char* lr_status_save_text = "0209 Saving LR parse table";
 extern constexpr const char* lr_status_print_text = "0210 Printing LR parse table";
 extern constexpr const char* lr_status_finish_text = "0211 Finished";
@@ -94,32 +98,58 @@ extern constexpr const char* lr_error_non_deter_states_text =
 
 // ORDER LR_MESS
 constinit const char* const lr_mess_texts[LR_MESS_COUNT] = {
-    lr_error_required_text,        lr_error_ignored_text,
-    lr_error_quote_text,           lr_error_name_text,
-    lr_error_rules_text,           lr_error_start_symbol_text,
-    lr_error_start_substr_text,    lr_error_save_text,
-    lr_error_terminal_text,        lr_error_non_terminal_text,
-    lr_error_sec_nt_text,          lr_error_rc_sec_nt_text,
-    lr_error_lhs_text,             lr_error_nt_option_text,
-    lr_error_str_str_text,         lr_error_substr_str_text,
-    lr_error_normal_substr_text,   lr_error_reduce_text,
-    lr_error_mixed_text,           lr_error_zero_production_text,
-    lr_error_reuse_text,           lr_error_non_deter_text,
-    lr_error_ignore_conflict_text, lr_error_second_conflict_text,
-    lr_error_final_text,           lr_error_doubled_text,
-    lr_error_overlap_text,         lr_error_no_shift_reduce_text,
-    lr_error_title_text,           lr_error_rhs_text,
-    lr_error_optional_text,        lr_error_secondary_text,
-    lr_error_string_text,          lr_error_zero_text,
-    lr_error_repeat_text,          lr_error_choice_text,
-    lr_error_ignore_text,          lr_error_dup_rule_name_text,
-    lr_error_reduce_shift_text,    lr_status_inactive_text,
-    lr_status_start_text,          lr_status_void_parse_text,
-    lr_status_create_nts_text,     lr_status_create_rcs_text,
-    lr_status_process_strs_text,   lr_status_expand_states_text,
-    lr_status_reduce_states_text,  lr_status_remove_states_text,
-    lr_status_save_text,           lr_status_print_text,
-    lr_status_finish_text,         lr_status_abort_text,
+    lr_error_required_text,
+    lr_error_ignored_text,
+    lr_error_quote_text,
+    lr_error_name_text,
+    lr_error_rules_text,
+    lr_error_start_symbol_text,
+    lr_error_start_substr_text,
+    lr_error_save_text,
+    lr_error_terminal_text,
+    lr_error_non_terminal_text,
+    lr_error_sec_nt_text,
+    lr_error_rc_sec_nt_text,
+    lr_error_lhs_text,
+    lr_error_nt_option_text,
+    lr_error_str_str_text,
+    lr_error_substr_str_text,
+    lr_error_normal_substr_text,
+    lr_error_reduce_text,
+    lr_error_mixed_text,
+    lr_error_zero_production_text,
+    lr_error_reuse_text,
+    lr_error_non_deter_text,
+    lr_error_ignore_conflict_text,
+    lr_error_second_conflict_text,
+    lr_error_final_text,
+    lr_error_doubled_text,
+    lr_error_overlap_text,
+    lr_error_no_shift_reduce_text,
+    lr_error_title_text,
+    lr_error_rhs_text,
+    lr_error_optional_text,
+    lr_error_secondary_text,
+    lr_error_string_text,
+    lr_error_zero_text,
+    lr_error_repeat_text,
+    lr_error_choice_text,
+    lr_error_ignore_text,
+    lr_error_dup_rule_name_text,
+    lr_error_reduce_shift_text,
+    lr_status_inactive_text,
+    lr_status_start_text,
+    lr_status_void_parse_text,
+    lr_status_create_nts_text,
+    lr_status_create_rcs_text,
+    lr_status_process_strs_text,
+    lr_status_expand_states_text,
+    lr_status_reduce_states_text,
+    lr_status_remove_states_text,
+    lr_status_save_text,
+    lr_status_print_text,
+    lr_status_finish_text,
+    lr_status_abort_text,
 };
 
 const int32_t lr_mess_numbers[LR_MESS_COUNT] = {

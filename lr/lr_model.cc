@@ -228,8 +228,7 @@ void lr__create_rcs(LR* lr) {
       l = next;
     }
     for (VOID_ITEM* c : x_list_items<VOID_ITEM>(&item->ITEM)) {
-      bool zero = lr__quoted(c) ? lr__t_component(lr, r, c)
-                                : lr__nt_component(lr, &reuse, N, r, c);
+      bool zero = lr__quoted(c) ? lr__t_component(lr, r, c) : lr__nt_component(lr, &reuse, N, r, c);
       if (!zero) zero_production = false;
     }
     if (zero_production) {

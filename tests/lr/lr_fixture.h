@@ -11,10 +11,10 @@ namespace tavo {
 
 // How far the model got.
 struct LR_FIXTURE {
-  LR* lr;            // the record (owned by its compile area; release with lr_fixture_free)
-  int32_t stopped;   // 0 when every requested phase ran; else the gate that ended the build:
-                     // 202 setup, 203, 204 or 205
-  int32_t severe;    // severe count at the last gate
+  LR* lr;           // the record (owned by its compile area; release with lr_fixture_free)
+  int32_t stopped;  // 0 when every requested phase ran; else the gate that ended the build:
+                    // 202 setup, 203, 204 or 205
+  int32_t severe;   // severe count at the last gate
 };
 
 // Reads `text` and builds the model up to and including phase `through` (203, 204 or 205),

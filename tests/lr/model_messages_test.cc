@@ -13,10 +13,10 @@ namespace {
 struct Row {
   int line;
   const char* grammar;
-  int32_t mess;                   // catalogue entry raised
-  int32_t LR_ERRORS::*counter;    // its counter
-  int32_t stopped;                // gate that ends the model (0: none)
-  const char* printed;            // every line held for the entry
+  int32_t mess;                 // catalogue entry raised
+  int32_t LR_ERRORS::*counter;  // its counter
+  int32_t stopped;              // gate that ends the model (0: none)
+  const char* printed;          // every line held for the entry
 };
 
 const Row kRows[] = {
@@ -28,34 +28,32 @@ const Row kRows[] = {
      &LR_ERRORS::start_symbol, 203, "Global   : 0006 No start symbol\n"},
     {__LINE__, "LR (TITLE ('t') RULES (\n(A) A ('a')))", LR_MESS_START_SYMBOL,
      &LR_ERRORS::start_symbol, 203, "Global   : 0006 No start symbol\n"},
-    {__LINE__, "LR (TITLE ('t') RULES (S (X)\n X ('x')\n T (S)) STRING (T))",
-     LR_MESS_START_SUBSTR, &LR_ERRORS::start_substr, 205,
-     "Line 1   : 0007 Start rule is a substring 'S'\n"},
+    {__LINE__, "LR (TITLE ('t') RULES (S (X)\n X ('x')\n T (S)) STRING (T))", LR_MESS_START_SUBSTR,
+     &LR_ERRORS::start_substr, 205, "Line 1   : 0007 Start rule is a substring 'S'\n"},
     {__LINE__, "LR (TITLE ('t') RULES (S\n ('ab' (CHOICE BAD))))", LR_MESS_TERMINAL,
      &LR_ERRORS::terminals, 204,
      "Line 2   : 0009 Invalid terminal option 'BAD' for terminal 'ab'\n"},
     {__LINE__, "LR (TITLE ('t') RULES (S (A\n (REPEATS)) A ('a')))", LR_MESS_NON_TERMINAL,
      &LR_ERRORS::non_terminals, 204,
      "Line 2   : 0010 Invalid non terminal option 'REPEATS' for non terminal 'A'\n"},
-    {__LINE__, "LR (TITLE ('t') RULES (S (A)\n A (B) B ('b')) SECONDARY (A))",
-     LR_MESS_SEC_NT, &LR_ERRORS::sec_nts, 204,
-     "Line 2   : 0011 Secondary rule 'A(2)' contains a non terminal\n"},
-    {__LINE__, "LR (TITLE ('t') RULES (S\n (A (SECONDARY))\n A (B) B ('b')))",
-     LR_MESS_RC_SEC_NT, &LR_ERRORS::rc_sec_nts, 205,
+    {__LINE__, "LR (TITLE ('t') RULES (S (A)\n A (B) B ('b')) SECONDARY (A))", LR_MESS_SEC_NT,
+     &LR_ERRORS::sec_nts, 204, "Line 2   : 0011 Secondary rule 'A(2)' contains a non terminal\n"},
+    {__LINE__, "LR (TITLE ('t') RULES (S\n (A (SECONDARY))\n A (B) B ('b')))", LR_MESS_RC_SEC_NT,
+     &LR_ERRORS::rc_sec_nts, 205,
      "Line 2   : 0012 Rule 'S(1)' specifies 'A' as a secondary non terminal, but 'A' contains "
      "a non terminal\n"},
-    {__LINE__, "LR (TITLE ('t') RULES (S (A\n Q) A ('a')))", LR_MESS_LHS, &LR_ERRORS::lhss,
-     204, "Line 2   : 0013 Undefined non terminal 'Q'\n"},
+    {__LINE__, "LR (TITLE ('t') RULES (S (A\n Q) A ('a')))", LR_MESS_LHS, &LR_ERRORS::lhss, 204,
+     "Line 2   : 0013 Undefined non terminal 'Q'\n"},
     {__LINE__, "LR (TITLE ('t') RULES (S (A)\n A (B) B ('b')) STRING (A B))", LR_MESS_STR_STR,
      &LR_ERRORS::str_strs, 205, "Line 2   : 0014 String 'A' over string 'B' in rule 'A(2)'\n"},
     {__LINE__, "LR (TITLE ('t') RULES (S (A)\n A (C)\n C (B) B ('b')) STRING (A B))",
      LR_MESS_SUBSTR_STR, &LR_ERRORS::substr_strs, 205,
      "Line 3   : 0015 Substring 'C' over string 'B' in rule 'C(3)'\n"},
-    {__LINE__, "LR (TITLE ('t') RULES (S (A\n B) A (B) B ('b')) STRING (A))",
-     LR_MESS_NORMAL_SUBSTR, &LR_ERRORS::normal_substrs, 205,
+    {__LINE__, "LR (TITLE ('t') RULES (S (A\n B) A (B) B ('b')) STRING (A))", LR_MESS_NORMAL_SUBSTR,
+     &LR_ERRORS::normal_substrs, 205,
      "Line 2   : 0016 Normal 'S' over substring 'B' in rule 'S(1)'\n"},
-    {__LINE__, "LR (TITLE ('t') RULES (S (A) A ('a')\n (S)))", LR_MESS_MIXED,
-     &LR_ERRORS::mixeds, 204, "Line 2   : 0018 Mixed rule 'A(3)'\n"},
+    {__LINE__, "LR (TITLE ('t') RULES (S (A) A ('a')\n (S)))", LR_MESS_MIXED, &LR_ERRORS::mixeds,
+     204, "Line 2   : 0018 Mixed rule 'A(3)'\n"},
     {__LINE__, "LR (TITLE ('t') RULES (S (A)\n A ('')))", LR_MESS_ZERO_PRODUCTION,
      &LR_ERRORS::zero_productions, 204, "Line 2   : 0019 Zero production in rule 'A(2)'\n"},
     {__LINE__, "LR (TITLE ('t') RULES (S (A)\n A 'opt' (B (OPTIONAL)) B ('b')))",
@@ -67,16 +65,16 @@ const Row kRows[] = {
      "Line 2   : 0019 Zero production in rule 'A(2)'\n"},
     {__LINE__, "LR (TITLE ('t') RULES (S 'pair' (A\n A) A ('a')))", LR_MESS_REUSE,
      &LR_ERRORS::reuses, 204, "Line 2   : 0020 Re-use of non terminal 'A' in rule 'pair(1)'\n"},
-    {__LINE__, "LR (TITLE ('t') RULES (S (A) A ('a')\n U ('u')))", LR_MESS_RHS,
-     &LR_ERRORS::rhss, 0, "Line 2   : 0102 Unused non terminal 'U'\n"},
+    {__LINE__, "LR (TITLE ('t') RULES (S (A) A ('a')\n U ('u')))", LR_MESS_RHS, &LR_ERRORS::rhss, 0,
+     "Line 2   : 0102 Unused non terminal 'U'\n"},
     {__LINE__, "LR (TITLE ('t') RULES (S ('s')) OPTIONAL (\n Q))", LR_MESS_OPTIONAL,
      &LR_ERRORS::optionals, 0, "Line 2   : 0103 Undefined optional 'Q'\n"},
     {__LINE__, "LR (TITLE ('t') RULES (S ('s')) SECONDARY (\n Q))", LR_MESS_SECONDARY,
      &LR_ERRORS::secondarys, 0, "Line 2   : 0104 Undefined secondary 'Q'\n"},
     {__LINE__, "LR (TITLE ('t') RULES (S ('s')) STRING (\n Q))", LR_MESS_STRING,
      &LR_ERRORS::strings, 0, "Line 2   : 0105 Undefined string 'Q'\n"},
-    {__LINE__, "LR (TITLE ('t') RULES (S ('s')) ZERO (\n Q))", LR_MESS_ZERO, &LR_ERRORS::zeros,
-     0, "Line 2   : 0106 Undefined zero 'Q'\n"},
+    {__LINE__, "LR (TITLE ('t') RULES (S ('s')) ZERO (\n Q))", LR_MESS_ZERO, &LR_ERRORS::zeros, 0,
+     "Line 2   : 0106 Undefined zero 'Q'\n"},
     {__LINE__, "LR (TITLE ('t') RULES (S ('s')) REPEAT (\n Q))", LR_MESS_REPEAT,
      &LR_ERRORS::repeats, 0, "Line 2   : 0107 Undefined repeat 'Q'\n"},
     {__LINE__, "LR (TITLE ('t') RULES (S ('s')) CHOICE (\n Q))", LR_MESS_CHOICE,

@@ -31,8 +31,7 @@ TEST(OptionalExpansion, CopiesComeDepthFirstWithTheLastComponentKeptFirst) {
     const char* rules;  // S's rule list after the phase
   };
   const Row rows[] = {
-      {__LINE__, grammar("S (A (OPTIONAL) B C (OPTIONAL))"),
-       "8:B | 7:A B | 6:B C | 1:A B C"},
+      {__LINE__, grammar("S (A (OPTIONAL) B C (OPTIONAL))"), "8:B | 7:A B | 6:B C | 1:A B C"},
       {__LINE__, grammar("S (A (OPTIONAL) B (OPTIONAL) C D (OPTIONAL))"),
        "12:C | 11:A C | 10:B C | 9:A B C | 8:C D | 7:A C D | 6:B C D | 1:A B C D"},
       {__LINE__, grammar("S (A B (OPTIONAL))"), "6:A | 1:A B"},
@@ -51,8 +50,7 @@ TEST(OptionalExpansion, CopiesComeDepthFirstWithTheLastComponentKeptFirst) {
 }
 
 TEST(OptionalExpansion, ThreeOptionalComponentsGiveSevenCopies) {
-  LR_FIXTURE f = lr_fixture_model(
-      grammar("S (A (OPTIONAL) B (OPTIONAL) C D (OPTIONAL))").c_str());
+  LR_FIXTURE f = lr_fixture_model(grammar("S (A (OPTIONAL) B (OPTIONAL) C D (OPTIONAL))").c_str());
   ASSERT_EQ(f.stopped, 0);
   EXPECT_EQ(x_list_count(&lr_fixture_nt(f.lr, "S")->R), 8);
   EXPECT_EQ(f.lr->RS, 5 + 7);  // S and A to D, then the copies
@@ -91,8 +89,8 @@ TEST(OptionalExpansion, CopiesKeepNamesLinesAndPropertiesButNotUses) {
 }
 
 TEST(OptionalExpansion, UnusedNonTerminalIsStillExpanded) {
-  LR_FIXTURE f = lr_fixture_model(
-      "LR (TITLE ('t') RULES (S (A) U (B (OPTIONAL) C) A ('a') B ('b') C ('c')))");
+  LR_FIXTURE f =
+      lr_fixture_model("LR (TITLE ('t') RULES (S (A) U (B (OPTIONAL) C) A ('a') B ('b') C ('c')))");
   EXPECT_EQ(f.stopped, 0);
   EXPECT_EQ(f.lr->errors.rhss, 1);
   EXPECT_EQ(rules_of(f.lr, "U"), "6:C | 2:B C");

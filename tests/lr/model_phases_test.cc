@@ -111,27 +111,24 @@ TEST(GrammarModel, MessagesThatRepeatOrDoNotArise) {
       // 0020 once per extra use; IGNORE in the section prevents it, the option word does not.
       {__LINE__, "LR (TITLE ('t') RULES (S (A A A) A ('a')))", &LR_ERRORS::reuses, 2},
       {__LINE__, "LR (TITLE ('t') RULES (S (A A) A ('a')) IGNORE (A))", &LR_ERRORS::reuses, 0},
-      {__LINE__, "LR (TITLE ('t') RULES (S (A (IGNORE) A (IGNORE)) A ('a')))",
-       &LR_ERRORS::reuses, 1},
+      {__LINE__, "LR (TITLE ('t') RULES (S (A (IGNORE) A (IGNORE)) A ('a')))", &LR_ERRORS::reuses,
+       1},
       {__LINE__, "LR (TITLE ('t') RULES (S (A) A ('a') B (A A)))", &LR_ERRORS::reuses, 1},
       // Zero productions: '' alone is one, '' (NOT) is not.
       {__LINE__, "LR (TITLE ('t') RULES (S (A) A ('' (NOT))))", &LR_ERRORS::zero_productions, 0},
-      {__LINE__, "LR (TITLE ('t') RULES (S (A) A ('' (CHOICE))))",
-       &LR_ERRORS::zero_productions, 1},
+      {__LINE__, "LR (TITLE ('t') RULES (S (A) A ('' (CHOICE))))", &LR_ERRORS::zero_productions, 1},
       {__LINE__, "LR (TITLE ('t') RULES (S (A (ZERO) B (OPTIONAL)) A ('a') B ('b')))",
        &LR_ERRORS::zero_productions, 1},
       // Option words fold case; a word that merely begins with one is not one.
       {__LINE__, "LR (TITLE ('t') RULES (S (A (repeat Optional)) A ('a' (Choice)) B ('b')))",
        &LR_ERRORS::non_terminals, 0},
-      {__LINE__, "LR (TITLE ('t') RULES (S (A (REPEATED)) A ('a')))", &LR_ERRORS::non_terminals,
-       1},
+      {__LINE__, "LR (TITLE ('t') RULES (S (A (REPEATED)) A ('a')))", &LR_ERRORS::non_terminals, 1},
       // An anonymous list among components: a use of the empty name, its items option words.
       {__LINE__, "LR (TITLE ('t') RULES (S ((B REPEAT C) A) A ('a')))", &LR_ERRORS::lhss, 1},
-      {__LINE__, "LR (TITLE ('t') RULES (S ((B REPEAT C) A) A ('a')))",
-       &LR_ERRORS::non_terminals, 2},
+      {__LINE__, "LR (TITLE ('t') RULES (S ((B REPEAT C) A) A ('a')))", &LR_ERRORS::non_terminals,
+       2},
       // Undefined names of the property sections are all reported.
-      {__LINE__, "LR (TITLE ('t') RULES (S ('s')) OPTIONAL (X Y S Z))", &LR_ERRORS::optionals,
-       3},
+      {__LINE__, "LR (TITLE ('t') RULES (S ('s')) OPTIONAL (X Y S Z))", &LR_ERRORS::optionals, 3},
       {__LINE__, "LR (TITLE ('t') RULES (S (A) A ('a')) SECONDARY (S))", &LR_ERRORS::sec_nts, 1},
   };
   for (const Row& row : rows) {
@@ -161,8 +158,8 @@ TEST(GrammarModel, StringOptionWordMarksTheUsedNonTerminal) {
 }
 
 TEST(StringReductions, SubstringsSpreadInPassesAndStopAfterAPassWithAnError) {
-  LR_FIXTURE f = lr_fixture_model(
-      "LR (TITLE ('t') RULES (S (Z) Z (Y) Y (X) X (W) W ('w')) STRING (Z))");
+  LR_FIXTURE f =
+      lr_fixture_model("LR (TITLE ('t') RULES (S (Z) Z (Y) Y (X) X (W) W ('w')) STRING (Z))");
   ASSERT_EQ(f.stopped, 0);
   for (const char* pair : {"YZ", "XY", "WX"}) {
     const char n[2] = {pair[0], 0}, by[2] = {pair[1], 0};
@@ -172,8 +169,7 @@ TEST(StringReductions, SubstringsSpreadInPassesAndStopAfterAPassWithAnError) {
   lr_fixture_free(f.lr);
 
   // Y's pass finds A, a string: X, made a substring in that pass, is not searched any more.
-  f = lr_fixture_model(
-      "LR (TITLE ('t') RULES (S (Z A) Z (Y) Y (X A) X (A) A ('a')) STRING (Z A))");
+  f = lr_fixture_model("LR (TITLE ('t') RULES (S (Z A) Z (Y) Y (X A) X (A) A ('a')) STRING (Z A))");
   EXPECT_EQ(f.stopped, 205);
   EXPECT_EQ(f.lr->errors.substr_strs, 1);
   EXPECT_STREQ(lr_fixture_messages(f.lr, LR_MESS_SUBSTR_STR),
@@ -183,8 +179,8 @@ TEST(StringReductions, SubstringsSpreadInPassesAndStopAfterAPassWithAnError) {
 }
 
 TEST(StringReductions, NormalUseMakesImplicitStringsAndSeesSubstrings) {
-  LR_FIXTURE f = lr_fixture_model(
-      "LR (TITLE ('t') RULES (S (A B) A ('a') B (C) C (D) D ('d')) STRING (B))");
+  LR_FIXTURE f =
+      lr_fixture_model("LR (TITLE ('t') RULES (S (A B) A ('a') B (C) C (D) D ('d')) STRING (B))");
   ASSERT_EQ(f.stopped, 0);
   EXPECT_EQ(lr_fixture_nt(f.lr, "A")->reduce_action, LR_REDUCE_STRING);  // by use
   EXPECT_EQ(lr_fixture_nt(f.lr, "C")->reduce_action, LR_REDUCE_SUBSTR);
@@ -192,8 +188,7 @@ TEST(StringReductions, NormalUseMakesImplicitStringsAndSeesSubstrings) {
   lr_fixture_free(f.lr);
 
   // A normal non terminal that uses what a string also uses.
-  f = lr_fixture_model(
-      "LR (TITLE ('t') RULES (S (A B) A (C) B ('b') C ('c')\n N (C)) STRING (A))");
+  f = lr_fixture_model("LR (TITLE ('t') RULES (S (A B) A (C) B ('b') C ('c')\n N (C)) STRING (A))");
   EXPECT_EQ(f.stopped, 205);
   EXPECT_EQ(f.lr->errors.normal_substrs, 1);
   EXPECT_EQ(f.lr->errors.rhss, 1);  // N

@@ -25,13 +25,14 @@ struct Random {
 // names, with random options and sections, and now and then a stray or broken token.
 std::string random_grammar(Random* r) {
   static const char* const names[] = {"S", "A", "B", "C", "D"};
-  static const char* const nt_options[] = {"", "", "(OPTIONAL)", "(ZERO)", "(REPEAT)",
-                                           "(STRING)", "(IGNORE)", "(SECONDARY)", "(CHOICE)"};
-  static const char* const terminals[] = {"'a'", "'bc'", "'x' (NOT)", "'yz' (CHOICE)",
-                                          "'if' (MIXED)", "''", "'' (NOT)"};
+  static const char* const nt_options[] = {"",         "",         "(OPTIONAL)", "(ZERO)",
+                                           "(REPEAT)", "(STRING)", "(IGNORE)",   "(SECONDARY)",
+                                           "(CHOICE)"};
+  static const char* const terminals[] = {"'a'",          "'bc'", "'x' (NOT)", "'yz' (CHOICE)",
+                                          "'if' (MIXED)", "''",   "'' (NOT)"};
   static const char* const stray[] = {"(", ")", "'", "\\", "\x01", "\xff", "(BAD)", "Q", "\n"};
-  static const char* const sections[] = {"OPTIONAL", "ZERO", "STRING", "IGNORE", "SECONDARY",
-                                         "REPEAT", "CHOICE", "DESCRIBE"};
+  static const char* const sections[] = {"OPTIONAL",  "ZERO",   "STRING", "IGNORE",
+                                         "SECONDARY", "REPEAT", "CHOICE", "DESCRIBE"};
   std::string g = "LR (TITLE ('t') RULES (";
   if (r->next(30) == 0) g += "'s' (A) ";
   for (const char* n : names) {
@@ -103,8 +104,8 @@ TEST(RobustFrontEnd, BinaryBytesDeepNestingAndLongTexts) {
   std::string wide = "LR (TITLE ('t') RULES (S (";
   for (int i = 0; i < 50000; ++i) wide += "A (IGNORE) ";
   wide += ") A ('" + std::string(100000, 'z') + "' (MIXED))) IGNORE (A))";
-  const std::string texts[] = {bytes, "LR (" + bytes + ")", "LR (RULES (S (" + bytes + ")))",
-                               deep, wide};
+  const std::string texts[] = {bytes, "LR (" + bytes + ")", "LR (RULES (S (" + bytes + ")))", deep,
+                               wide};
   for (const std::string& t : texts) {
     LR_FIXTURE f = lr_fixture_model(t.c_str());
     ASSERT_NE(f.lr, nullptr);

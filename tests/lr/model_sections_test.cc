@@ -83,9 +83,15 @@ TEST(Sections, NamedSectionsAndPathFormTheNames) {
 
 TEST(Sections, NumberFileTakesTheExtensionOfTheLastPathComponent) {
   const char* rows[][2] = {
-      {"a.h", "a.N"},         {"a", "a.N"},           {"a.N", "a.N.N"},
-      {"a.b.c", "a.b.N"},     {"dir.v2/a", "dir.v2/a.N"}, {".hidden", ".hidden.N"},
-      {"d/.h", "d/.h.N"},     {"x.", "x.N"},          {"dir/", "dir/.N"},
+      {"a.h", "a.N"},
+      {"a", "a.N"},
+      {"a.N", "a.N.N"},
+      {"a.b.c", "a.b.N"},
+      {"dir.v2/a", "dir.v2/a.N"},
+      {".hidden", ".hidden.N"},
+      {"d/.h", "d/.h.N"},
+      {"x.", "x.N"},
+      {"dir/", "dir/.N"},
   };
   M* m = m_open(0);
   for (const auto& row : rows) {
@@ -97,14 +103,15 @@ TEST(Sections, NumberFileTakesTheExtensionOfTheLastPathComponent) {
 }
 
 TEST(Sections, SectionsAreFoundByKeyWithoutRegardToCase) {
-  SetupRead s("lr ('TITLE' ('T') 'rules' (S (A)) Optional (A) zero (A) Ignore (A) REPEAT (A)"
-          " choice (A) secondary (A) String (A) describe (A) SAVE PRINT STRUCT CODE)");
+  SetupRead s(
+      "lr ('TITLE' ('T') 'rules' (S (A)) Optional (A) zero (A) Ignore (A) REPEAT (A)"
+      " choice (A) secondary (A) String (A) describe (A) SAVE PRINT STRUCT CODE)");
   EXPECT_STREQ(s.lr->title, "T");
   ASSERT_NE(s.lr->rules, nullptr);
   EXPECT_STREQ(s.lr->rules->k, "rules");
-  VOID_ITEM* LR::*lists[] = {&LR::optional, &LR::zero,   &LR::ignore, &LR::repeat, &LR::choice,
-                             &LR::secondary, &LR::string, &LR::describe, &LR::save, &LR::print,
-                             &LR::structs,  &LR::code};
+  VOID_ITEM* LR::*lists[] = {&LR::optional, &LR::zero,      &LR::ignore,  &LR::repeat,
+                             &LR::choice,   &LR::secondary, &LR::string,  &LR::describe,
+                             &LR::save,     &LR::print,     &LR::structs, &LR::code};
   for (auto field : lists) EXPECT_NE(s.lr->*field, nullptr);
   EXPECT_EQ(s.lr->printf, nullptr);
   EXPECT_EQ(s.lr->errors.title + s.lr->errors.rules, 0);

@@ -44,8 +44,8 @@ TEST_F(SumsModel, NumbersNonTerminalsInNameOrderWithTheirReduceKinds) {
     int32_t line;
   };
   const Row rows[] = {
-      {"DIGIT", 0, LR_REDUCE_SUBSTR, 13}, {"END", 1, LR_REDUCE_STRING, 11},
-      {"NUMBER", 2, LR_REDUCE_STRING, 12}, {"PLUS", 3, LR_REDUCE_STRING, 10},
+      {"DIGIT", 0, LR_REDUCE_SUBSTR, 13},    {"END", 1, LR_REDUCE_STRING, 11},
+      {"NUMBER", 2, LR_REDUCE_STRING, 12},   {"PLUS", 3, LR_REDUCE_STRING, 10},
       {"PLUS_TERM", 4, LR_REDUCE_NORMAL, 9}, {"SUM", 5, LR_REDUCE_NORMAL, 7},
       {"SUMS", 6, LR_REDUCE_NORMAL, 6},
   };
@@ -73,14 +73,10 @@ TEST_F(SumsModel, RulesAndComponentsAreNumberedInSourceOrder) {
     const char* components;
   };
   const Row rows[] = {
-      {1, "SUMS", "SUMS", "SUM"},
-      {2, "SUM", "plain", "NUMBER PLUS_TERM END"},
-      {3, "SUM", "empty", "END"},
-      {4, "PLUS_TERM", "PLUS_TERM", "PLUS NUMBER"},
-      {5, "PLUS", "PLUS", "+"},
-      {6, "END", "END", ";"},
-      {7, "NUMBER", "NUMBER", "DIGIT"},
-      {8, "DIGIT", "DIGIT", "0123456789"},
+      {1, "SUMS", "SUMS", "SUM"},        {2, "SUM", "plain", "NUMBER PLUS_TERM END"},
+      {3, "SUM", "empty", "END"},        {4, "PLUS_TERM", "PLUS_TERM", "PLUS NUMBER"},
+      {5, "PLUS", "PLUS", "+"},          {6, "END", "END", ";"},
+      {7, "NUMBER", "NUMBER", "DIGIT"},  {8, "DIGIT", "DIGIT", "0123456789"},
       {9, "SUM", "plain", "NUMBER END"},
   };
   ASSERT_EQ(lr->RS, 9);
@@ -91,8 +87,8 @@ TEST_F(SumsModel, RulesAndComponentsAreNumberedInSourceOrder) {
     EXPECT_STREQ(r->rule_name, row.name) << row.rs;
     EXPECT_STREQ(lr_fixture_rule_text(lr, r), row.components) << row.rs;
   }
-  const char* names[] = {"SUM", "NUMBER", "PLUS_TERM", "END", "END", "PLUS",
-                         "NUMBER", "+", ";", "DIGIT", "0123456789", "NUMBER", "END"};
+  const char* names[] = {"SUM", "NUMBER", "PLUS_TERM", "END",        "END",    "PLUS", "NUMBER",
+                         "+",   ";",      "DIGIT",     "0123456789", "NUMBER", "END"};
   ASSERT_EQ(lr->RCS, 13);
   for (int32_t i = 1; i <= 13; ++i) {
     EXPECT_STREQ(lr_rc_name(lr_fixture_rc(lr, i)), names[i - 1]) << i;
