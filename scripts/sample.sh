@@ -1,11 +1,32 @@
 #!/usr/bin/env bash
-# Builds the program and runs the sample: compiles examples/SUMS.GR and parses examples/NUMS.TXT.
+# Builds tavo (release) and runs the examples in build/sample: compiles the sums, expression and
+# JSON-like grammars, parses their sample texts, parses a faulty text with a saved table, and
+# shows one parse tree and one error report.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/deps.sh
+tavo_need g++ cmake make
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTAVO_TESTS=OFF >/dev/null
-cmake --build build -j"$(nproc)"
+cmake --build build -j"$(tavo_jobs)" --target tavo
 out=build/sample
+rm -rf "$out"
 mkdir -p "$out"
-cp examples/SUMS.GR examples/NUMS.TXT "$out"/
+cp examples/*.GR examples/*.TXT "$out"/
 cd "$out"
-../tavo SUMS.GR NUMS.TXT
+# The reports draw their trees with code page 437 box characters; shown here in UTF-8.
+show() {
+  echo "---- $1"
+  if command -v iconv >/dev/null 2>&1; then iconv -f CP437 -t UTF-8 "$1"; else cat "$1"; fi
+}
+run() {
+  echo "\$ tavo $*"
+  ../tavo "$@" </dev/null
+  echo
+}
+run SUMS.GR NUMS.TXT
+run CALC.GR CALC.TXT
+run CALC.LRS CALC_ERR.TXT
+run JSON.GR JSON.TXT
+show CALC.PRS
+show CALC_ERR.ERR
+echo "All output files are in $(pwd)"

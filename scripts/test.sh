@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds everything with the sanitizers and runs every test.
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/deps.sh
+tavo_need g++ cmake make libgtest-dev libgmock-dev
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DTAVO_SANITIZE=ON >/dev/null
-cmake --build build-test -j"$(nproc)"
-ctest --test-dir build-test --output-on-failure -j"$(nproc)"
+cmake --build build-test -j"$(tavo_jobs)"
+ctest --test-dir build-test --output-on-failure -j"$(tavo_jobs)"
