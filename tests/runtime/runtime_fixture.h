@@ -1,0 +1,194 @@
+// Helpers of the parse runtime tests: a scratch directory that is the current directory while a
+// test runs (default report names land there), grammars compiled into loaded tables, parses
+// that free themselves, and file reading.
+#pragma once
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lr/lr.h"
+#include "lr/lr2.h"
+#include "runtime/lr_bp.h"
+#include "runtime/lr_parse.h"
+
+namespace rt_test {
+
+inline std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "<missing: " + path + ">";
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline bool file_exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+inline void write_file(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+// A fresh directory, current for the object's life; removed with its files afterwards.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string tmpl = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/tavo_rt_XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (::mkdtemp(buf.data()) != nullptr) {
+      char* real = ::realpath(buf.data(), nullptr);
+      path_ = real != nullptr ? real : buf.data();
+      std::free(real);
+    }
+    char cwd[4096];
+    if (::getcwd(cwd, sizeof cwd) != nullptr) old_ = cwd;
+    if (!path_.empty()) (void)::chdir(path_.c_str());
+  }
+  ~ScratchDir() {
+    if (!old_.empty()) (void)::chdir(old_.c_str());
+    if (!path_.empty()) remove_tree(path_);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  static void remove_tree(const std::string& dir) {
+    if (DIR* d = ::opendir(dir.c_str())) {
+      std::vector<std::string> names;
+      while (dirent* e = ::readdir(d)) {
+        std::string n = e->d_name;
+        if (n != "." && n != "..") names.push_back(n);
+      }
+      ::closedir(d);
+      for (const std::string& n : names) {
+        std::string p = dir + "/" + n;
+        struct stat st;
+        if (::lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+          remove_tree(p);
+        } else {
+          ::unlink(p.c_str());
+        }
+      }
+    }
+    ::rmdir(dir.c_str());
+  }
+  std::string path_;
+  std::string old_;
+};
+
+struct TableFree {
+  void operator()(tavo::LR2* t) const { tavo::lr2_free(t); }
+};
+using TablePtr = std::unique_ptr<tavo::LR2, TableFree>;
+
+struct ParseFree {
+  void operator()(tavo::LR_P* p) const { tavo::lr_parse_free(p); }
+};
+using ParsePtr = std::unique_ptr<tavo::LR_P, ParseFree>;
+
+// Compiles the grammar `text` (its table lands in the current directory) and loads the table;
+// null when the compile has severe errors or the table does not load.
+inline TablePtr compile(const std::string& text, std::string* table_file = nullptr) {
+  std::vector<char> g(text.begin(), text.end());
+  g.push_back('\0');
+  tavo::LR* lr = nullptr;
+  tavo::lr_open("G", g.data(), &lr);
+  if (lr == nullptr) return nullptr;
+  tavo::LR2* t = nullptr;
+  std::string save = lr->save_file ? lr->save_file : "";
+  bool ok = lr->errors.severe == 0 && tavo::lr2_open(&t, save.c_str()) == tavo::LR2_OK;
+  tavo::lr_free(lr);
+  if (table_file != nullptr) *table_file = save;
+  return ok ? TablePtr(t) : nullptr;
+}
+
+// The grammar of the state expansion example: S = A B, A = x, B = y.
+inline const char* kExampleGrammar = "LR (NAME (EX) RULES (S (A B) A ('x') B ('y')))";
+
+// Sums of decimal numbers (the sample grammar of the project).
+inline const char* kSumsGrammar =
+    "LR\n"
+    "(NAME (SUMS)\n"
+    " TITLE ('Sums of decimal numbers')\n"
+    " RULES\n"
+    " (SUMS      (SUM (REPEAT))\n"
+    "  SUM       'plain' (NUMBER PLUS_TERM (ZERO) END)\n"
+    "            'empty' (END)\n"
+    "  PLUS_TERM (PLUS NUMBER)\n"
+    "  PLUS      ('+')\n"
+    "  END       (';')\n"
+    "  NUMBER    (DIGIT (REPEAT))\n"
+    "  DIGIT     ('0123456789' (CHOICE))\n"
+    " )\n"
+    " STRING   (NUMBER)\n"
+    " DESCRIBE (NUMBER ('a decimal number'))\n"
+    ")\n";
+
+// Parses `text` (all `length` bytes) with reports in the current directory.
+inline ParsePtr parse(tavo::LR2* t, const std::string& text) {
+  tavo::LR_P* p = nullptr;
+  tavo::lr_parse_open_n(&p, t, text.data(), text.size(), nullptr, tavo::LR_STACK_SIZE);
+  return ParsePtr(p);
+}
+
+// The tree drawing of a node as the parse report draws it.
+inline std::string draw(tavo::LR_P* p, tavo::LR_PT* pt) {
+  char* buf = nullptr;
+  size_t size = 0;
+  FILE* f = ::open_memstream(&buf, &size);
+  tavo::lr_print_parse_tree(p, pt, f);
+  std::fclose(f);
+  std::string s(buf, size);
+  std::free(buf);
+  return s;
+}
+
+// The tokens below a node as lr_print_terminals writes them.
+inline std::string terminals(tavo::LR_PT* pt) {
+  char* buf = nullptr;
+  size_t size = 0;
+  FILE* f = ::open_memstream(&buf, &size);
+  tavo::lr_print_terminals(pt, f);
+  std::fclose(f);
+  std::string s(buf, size);
+  std::free(buf);
+  return s;
+}
+
+// Box bytes and tree lines written from the drawing rules: `prefix` holds the branch columns
+// (B = vertical, T = tee, L = corner, - = horizontal, ' ' = blank), then the name; a string
+// node's leader runs from the name to the text column, where its text follows.
+inline std::string line(const std::string& prefix, const std::string& name, int depth,
+                        const std::string& text = "", bool string_node = false) {
+  int K = 10 * (2 * depth / 10) + 36;
+  std::string s;
+  for (char ch : prefix) {
+    switch (ch) {
+      case 'B': s += '\xB3'; break;
+      case 'T': s += '\xC3'; break;
+      case 'L': s += '\xC0'; break;
+      case '-': s += '\xC4'; break;
+      default: s += ch; break;
+    }
+  }
+  s += name;
+  while (static_cast<int>(s.size()) < K) s += string_node ? '\xC4' : ' ';
+  s.resize(K);
+  return s + text + "\n";
+}
+
+}  // namespace rt_test
