@@ -20,6 +20,8 @@ struct LR_FIXTURE {
 // Reads `text` and builds the model up to and including phase `through` (203, 204 or 205),
 // stopping at a gate with severe errors as the compile does. `name` is the caller's grammar
 // name. The file names of the record point into a scratch directory of the test program.
+// `lr_status` is left at the text of the last phase run, or at the inactive text when phase
+// 0205 ran; with `through` 203 the per-rule count block is already returned.
 LR_FIXTURE lr_fixture_model(const char* text, int32_t through = 205, const char* name = "TEST");
 
 // Releases a record built by lr_fixture_model (phases 0206 and later may have run on it; a
