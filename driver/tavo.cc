@@ -242,6 +242,11 @@ LR* tavo_load() {
   LR* lr = nullptr;
   lr_open(grn, g, &lr);
   u_free_ds(g);
+  if (lr == nullptr) {  // lr_open delivers a record on every path; nothing to report without one
+    fs[0] = TAVO_FS_FAILED;
+    (void)tavo_finish();
+    return nullptr;
+  }
   if (lr->errors.severe != 0 || std::strlen(lr->save_file) >= TAVO_FS_SIZE) {
     fs[0] = TAVO_FS_FAILED;
   } else {

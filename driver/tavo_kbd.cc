@@ -26,7 +26,7 @@ constexpr unsigned char TAVO_KEY_ESC = 27;
 
 // How long the byte after an ESC may take to arrive and still belong to the same key: terminals
 // send the bytes of an arrow or function key at once.
-constexpr int TAVO_ESC_WAIT_MS = 40;
+constexpr int TAVO_ESC_WAIT_MS = 100;
 
 const int tavo__signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
 constexpr int TAVO_SIGNALS = sizeof tavo__signals / sizeof tavo__signals[0];
