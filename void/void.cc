@@ -14,6 +14,9 @@ namespace {
 
 constexpr size_t VOID_SCRATCH = 256;    // keys up to this size are made on the stack
 constexpr int32_t VOID_PRINT_WIDTH = 80;  // characters of an item's source shown per line
+// Indentation stops growing at this depth: a deeply nested grammar would otherwise give a dump
+// whose size grows with the square of its depth (100,000 levels make some 10 GB).
+constexpr int64_t VOID_PRINT_MAX_DEPTH = 100;
 
 bool void__space(unsigned char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -219,7 +222,7 @@ void void__indent(FILE* f, int64_t width) {
 }
 
 void void__print_item(const VOID_ITEM* v, FILE* f, int64_t depth) {
-  void__indent(f, 2 * depth);
+  void__indent(f, 2 * (depth < VOID_PRINT_MAX_DEPTH ? depth : VOID_PRINT_MAX_DEPTH));
   const char* p = v->s;
   for (int32_t i = 0; p && i < VOID_PRINT_WIDTH && *p && *p != '\n'; ++i, ++p) {
     fprintf(f, "%c", *p);

@@ -101,7 +101,7 @@ void void_free(VOID_PARSE* V);
 VOID_PARSE* void_print(VOID_PARSE* V, FILE* f);
 
 // Writes each item of the child list `X` and, after it, its descendants: one line per item,
-// indented by 2 x depth spaces, showing the item's source text from `s` up to a line feed
+// indented by 2 x depth spaces (depth counted up to 100), showing the item's source text from `s` up to a line feed
 // (excluded), the character at `f` (included), 80 characters, or the end of the text.
 void void_print_list(const XL* X, FILE* f, int32_t d);
 

@@ -139,5 +139,20 @@ TEST(VoidPrint, EmptyTextAndSubtree) {
   free(buf);
 }
 
+TEST(VoidPrint, IndentationStopsGrowingAtDepth100) {
+  std::string text;
+  for (int i = 0; i < 103; ++i) text += "(";
+  text += "x";
+  for (int i = 0; i < 103; ++i) text += ")";
+  Read read(text);
+  std::string out = print(read.V);
+  // The 103 lists and the word: one line each, the deepest three at the indentation of depth 100.
+  std::string deepest = std::string(200, ' ') + "x\n";
+  ASSERT_GE(out.size(), deepest.size());
+  EXPECT_EQ(out.substr(out.size() - deepest.size()), deepest);
+  EXPECT_NE(out.find("\n" + std::string(198, ' ') + "(("), std::string::npos);
+  EXPECT_EQ(out.find(std::string(201, ' ')), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tavo
