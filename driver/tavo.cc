@@ -133,6 +133,16 @@ int tavo__parse_code(const char* lr2f, const char* tf) {
   _exit(code);
 }
 
+// Starts the compile thread with its own stack size.
+bool tavo__start(pthread_t* t) {
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) != 0) return false;
+  bool started = pthread_attr_setstacksize(&attr, TAVO_STACK_SIZE) == 0 &&
+                 pthread_create(t, &attr, tavo__thread, nullptr) == 0;
+  pthread_attr_destroy(&attr);
+  return started;
+}
+
 // A grammar file: compile it on the compile thread while the monitor watches the keyboard, then
 // parse `tf` (when given) with the new table.
 int tavo__compile(const char* fname, const char* tf) {
@@ -142,18 +152,12 @@ int tavo__compile(const char* fname, const char* tf) {
   lr_status.store(lr_status_start_text);
   std::memcpy(fs, fname, std::strlen(fname) + 1);
   (void)tavo_wake_open();  // without it the monitor does not watch; the compile runs all the same
-
-  pthread_attr_t attr;
   pthread_t t;
-  bool started = pthread_attr_init(&attr) == 0;
-  started = started && pthread_attr_setstacksize(&attr, TAVO_STACK_SIZE) == 0 &&
-            pthread_create(&t, &attr, tavo__thread, nullptr) == 0;
-  if (!started) {
+  if (!tavo__start(&t)) {
     lr_status.store(lr_status_inactive_text);
     std::fputs(tavo__not_found, stdout);
     return TAVO_EXIT_NOT_FOUND;
   }
-  pthread_attr_destroy(&attr);
 
   tavo_kbd();
   if (go.load(std::memory_order_acquire) == TAVO_GO_ABORTED) tavo__aborted(t, tf);

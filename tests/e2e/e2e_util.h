@@ -180,14 +180,16 @@ inline std::string match_lines(const std::string& expected, const std::string& a
 }
 
 // tavo on a pseudo-terminal: standard input, output and error are the terminal, which is the
-// controlling terminal of the child's own session (so the child is in the foreground).
+// controlling terminal of the child's own session. The child is in the foreground, or with
+// `background` in a process group of its own behind its session leader (as after "tavo ... &").
 class PtyRun {
  public:
-  PtyRun(const std::string& dir, const std::vector<std::string>& args) {
+  PtyRun(const std::string& dir, const std::vector<std::string>& args, bool background = false) {
     if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return;
     termios t{};
     ::tcgetattr(slave_, &t);
     t.c_lflag |= ICANON | ECHO | ISIG;
+    t.c_lflag &= ~static_cast<tcflag_t>(TOSTOP);
     ::tcsetattr(slave_, TCSANOW, &t);
     ::tcgetattr(slave_, &before_);
     std::vector<char*> argv = argv_of(args);
@@ -200,6 +202,15 @@ class PtyRun {
       ::dup2(slave_, 2);
       ::close(master_);
       if (::chdir(dir.c_str()) != 0) ::_exit(127);
+      if (background) {
+        pid_t job = ::fork();
+        if (job > 0) {
+          int status = 0;
+          ::waitpid(job, &status, 0);
+          ::_exit(exit_code(status));
+        }
+        ::setpgid(0, 0);
+      }
       ::execv(TAVO_BIN, argv.data());
       ::_exit(127);
     }

@@ -115,6 +115,20 @@ TEST(Monitor, SignalsRestoreTheTerminal) {
   }
 }
 
+TEST(Monitor, InTheBackgroundTheTerminalIsLeftAlone) {
+  TempDir d;
+  write_file(d / "SUMS.GR", sums_grammar());
+  PtyRun run(d.path(), {"SUMS.GR"}, true);
+  if (!run.started()) GTEST_SKIP() << "no pseudo-terminal on this machine";
+  EXPECT_EQ(run.finish(), 0);
+  std::string out = normalize(run.text(), d.path());
+  EXPECT_EQ(match_lines("@ *\n@ 0211 Finished\nSUMS loaded to $D/SUMS.LRS, printed to $D/SUMS.LR\n",
+                        out),
+            "")
+      << out;
+  expect_terminal_restored(run);
+}
+
 TEST(Monitor, WithoutATerminalOnlyTheFirstStampLineAndKeysAreNotRead) {
   TempDir d;
   write_file(d / "SUMS.GR", sums_grammar());
