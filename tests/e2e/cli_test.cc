@@ -71,6 +71,10 @@ const Case kCases[] = {
     {__LINE__, {{"BAD.GR", broken_grammar()}, {"T.TXT", kNums}}, {"BAD.GR", "T.TXT"},
      "@ *\n@ 0211 Finished\nBAD errors in $D/BAD.LR\nT.TXT parsing aborted\n", 14, {"BAD.LR"}},
 
+    {__LINE__, {{"S.GR", sums_grammar(" SAVE ('no/such/dir/S.LRS')\n PRINT\n")}, {"T.TXT", kNums}},
+     {"S.GR", "T.TXT"},
+     "@ *\n@ 0211 Finished\nS errors in $D/SUMS.LR\nT.TXT parsing aborted\n", 14, {"SUMS.LR"}},
+
     // Compile and parse.
     {__LINE__, {{"SUMS.GR", sums_grammar()}, {"NUMS.TXT", kNums}}, {"SUMS.GR", "NUMS.TXT"},
      "@ *\n@ 0211 Finished\nSUMS loaded to $D/SUMS.LRS, printed to $D/SUMS.LR\n"
