@@ -69,6 +69,7 @@ LR_BPT* lr__end(LR_BP* bp, LR2_S* S, const char* C, const char* c, const char* s
       }
     }
   }
+  lr_parse_strings(p);
   if (lr_parse_accepted(p, c)) {
     p->parse_tree = p->current->pt;
     lr_linearize_tree(p);

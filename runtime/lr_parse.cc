@@ -2,6 +2,7 @@
 // parse of lr_parse_open.
 #include "runtime/lr_parse.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "lr/lr.h"
@@ -62,17 +63,91 @@ struct lr__span {
   size_t n;
 };
 
-// Orders a span against an interned text exactly as the text comparison of the tree orders two
-// texts (unsigned bytes, a text that ends first is smaller).
-int32_t lr__span_cmp(const void* a, const void* b) {
-  const lr__span* k = static_cast<const lr__span*>(a);
-  const unsigned char* x = reinterpret_cast<const unsigned char*>(k->s);
-  const unsigned char* y = static_cast<const unsigned char*>(b);
-  for (size_t i = 0; i < k->n; ++i) {
-    if (y[i] == 0) return 1;
-    if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
+// note [string index]: a string is interned through a hash index, so a repeated string costs
+// one probe and a new one no walk of a tree. The tree `T` receives the new strings when the
+// parse ends (lr_parse_strings), sorted first by a prefix key, so that the insertions run
+// down the tree's right edge instead of through the whole tree. Slots hold the interned copy
+// and its hash; the index stays at most half full.
+struct lr__slot {
+  const char* s;    // the interned copy; null for a free slot
+  uint64_t h;       // its hash
+  uint64_t prefix;  // its first eight bytes (lr__prefix)
+  uint64_t n;       // its length
+};
+constexpr int64_t kFirstSlots = 1024;
+
+inline uint64_t lr__hash(const char* s, size_t n) {
+  uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a
+  for (size_t i = 0; i < n; ++i) {
+    h ^= static_cast<unsigned char>(s[i]);
+    h *= 0x100000001b3ull;
   }
-  return y[k->n] == 0 ? 0 : -1;
+  return h ^ (h >> 29);
+}
+
+// A string waiting for the tree: its first eight bytes as a big-endian number (zero-padded, so
+// the numbers order as the texts do) and its tree node.
+struct lr__pending {
+  uint64_t prefix;
+  Xt* q;
+};
+
+inline uint64_t lr__prefix(const char* s, size_t n) {
+  uint64_t v = 0;
+  for (size_t i = 0; i < 8; ++i) {
+    v = v << 8 | (i < n ? static_cast<unsigned char>(s[i]) : 0u);
+  }
+  return v;
+}
+
+// The slot of the string `k` with hash `h`: the one holding it, or the free one where it goes.
+inline lr__slot* lr__probe(lr__slot* slots, int64_t size, const lr__span& k, uint64_t h,
+                           uint64_t prefix) {
+  uint64_t mask = static_cast<uint64_t>(size) - 1;
+  for (uint64_t i = h & mask;; i = (i + 1) & mask) {
+    lr__slot* q = slots + i;
+    if (q->s == nullptr) return q;
+    if (q->h == h && q->n == k.n && q->prefix == prefix &&
+        (k.n <= 8 || std::memcmp(q->s + 8, k.s + 8, k.n - 8) == 0)) {
+      return q;
+    }
+  }
+}
+
+void lr__add_pending(LR_P* p, Xt* q, uint64_t prefix) {
+  if (p->pending_count == p->pending_slots) {
+    int64_t size = p->pending_slots ? p->pending_slots * 2 : kFirstSlots;
+    if (size > INT64_MAX / 2 / static_cast<int64_t>(sizeof(lr__pending))) {
+      m_fatal_out_of_memory();
+    }
+    void* fresh = m_alloc_area(static_cast<size_t>(size) * sizeof(lr__pending));
+    if (p->pending_count) {
+      std::memcpy(fresh, p->pending, static_cast<size_t>(p->pending_count) * sizeof(lr__pending));
+    }
+    m_free_area(p->pending);
+    p->pending = fresh;
+    p->pending_slots = size;
+  }
+  static_cast<lr__pending*>(p->pending)[p->pending_count++] = {prefix, q};
+}
+
+// Doubles the index (or makes the first one) and moves every string over.
+void lr__grow_strings(LR_P* p) {
+  int64_t size = p->string_slots ? p->string_slots * 2 : kFirstSlots;
+  if (size > INT64_MAX / 2 / static_cast<int64_t>(sizeof(lr__slot))) m_fatal_out_of_memory();
+  lr__slot* fresh =
+      static_cast<lr__slot*>(m_alloc_area(static_cast<size_t>(size) * sizeof(lr__slot)));
+  lr__slot* old = static_cast<lr__slot*>(p->strings);
+  uint64_t mask = static_cast<uint64_t>(size) - 1;
+  for (int64_t i = 0; i < p->string_slots; ++i) {
+    if (old[i].s == nullptr) continue;
+    uint64_t j = old[i].h & mask;
+    while (fresh[j].s != nullptr) j = (j + 1) & mask;
+    fresh[j] = old[i];
+  }
+  m_free_area(old);
+  p->strings = fresh;
+  p->string_slots = size;
 }
 
 // The most reductions in a row that consume no text and do not shrink the stack before a table
@@ -185,8 +260,22 @@ LR_P* lr_parse_create(LR2* lr, const char* text, size_t length, bool copy, int64
   return p;
 }
 
+void lr_parse_strings(LR_P* p) {
+  lr__pending* w = static_cast<lr__pending*>(p->pending);
+  std::sort(w, w + p->pending_count, [](const lr__pending& a, const lr__pending& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    return std::strcmp(x_tree_key_text(a.q), x_tree_key_text(b.q)) < 0;
+  });
+  for (int64_t i = 0; i < p->pending_count; ++i) {
+    (void)x_tree_put(&p->T, w[i].q);  // each string is interned once
+  }
+  p->pending_count = 0;
+}
+
 void lr_parse_free(LR_P* p) {
   if (p == nullptr) return;
+  m_free_area(p->pending);
+  m_free_area(p->strings);
   m_close(p->sm);
   m_close(p->m);
 }
@@ -280,14 +369,22 @@ LR_PT* lr_create_pt(LR_P* p, const LR2_S* s, LR2_RC* rc) {
 
 LR_PT* lr_create_string_pt(LR_P* p, const LR2_S* s, LR2_RC* rc, const char** C, const char* c) {
   lr__span key{*C, static_cast<size_t>(c - *C)};
-  const char* t = static_cast<const char*>(x_tree_get_cmp(&p->T, &key, lr__span_cmp));
+  if (2 * (p->string_count + 1) > p->string_slots) lr__grow_strings(p);
+  uint64_t h = lr__hash(key.s, key.n);
+  uint64_t prefix = lr__prefix(key.s, key.n);
+  lr__slot* slot = lr__probe(static_cast<lr__slot*>(p->strings), p->string_slots, key, h, prefix);
+  const char* t = slot->s;
   if (t == nullptr) {
     char* copy = m_text(p->m, key.s, key.n);
     Xt* q = m_new<Xt>(p->m);
     q->k = copy;
     q->d = copy;
-    (void)x_tree_put(&p->T, q);  // absent, as the look-up just found
-    t = copy;
+    lr__add_pending(p, q, prefix);
+    slot->s = t = copy;
+    slot->h = h;
+    slot->prefix = prefix;
+    slot->n = key.n;
+    ++p->string_count;
   }
   LR_PT* pt = lr_create_pt(p, s, rc);
   pt->t = t;
@@ -427,6 +524,7 @@ void lr_parse_open_n(LR_P** P, LR2* lr, const char* text, size_t length, const c
     while (S->reduce != nullptr && lr_reduce(p, &S, &C, &c)) {
     }
   }
+  lr_parse_strings(p);
   if (lr_parse_accepted(p, c)) {
     p->parse_tree = p->current->pt;
     lr_linearize_tree(p);

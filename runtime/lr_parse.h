@@ -73,7 +73,8 @@ struct LR_P {
   LR2* lr;              // the table being used
   LR_PT* parse_tree;    // root of the tree after a successful parse; null otherwise
   M* m;                 // the parse area (holds this record)
-  XT T;                 // interned string values keyed by their text (T.d = this record)
+  XT T;                 // interned string values keyed by their text (T.d = this record);
+                        // complete once the parse has ended (see lr_parse_strings)
   const char* text;     // the text being parsed: a copy in `m` (lr_parse_open) or the
                         // caller's buffer (stepping interface)
   char* path;           // directory prefix of the report names, ending in "/"
@@ -104,6 +105,13 @@ struct LR_P {
   int64_t idle;         // reductions since the last terminal string or the last shrink of the
                         // stack (the cycle guard of note [table faults])
   int32_t report;       // result of the last report written: 0 written, 2 could not be written
+  void* strings;        // the engine's hash index over the strings of `T` (system memory,
+                        // released by lr_parse_free); null before the first string
+  int64_t string_slots; // slots of that index (a power of two, or 0)
+  int64_t string_count; // strings in it
+  void* pending;        // interned strings not yet in `T` (system memory); null when none
+  int64_t pending_count;  // entries of `pending`
+  int64_t pending_slots;  // room of `pending`
 };
 
 // A text length meaning "up to the first NUL".
@@ -162,6 +170,12 @@ const char* lr_skip(const LR_P* p, LR_SPACE* space, const char* a);
 LR_PT* lr_create_pt(LR_P* p, const LR2_S* s, LR2_RC* rc);
 // Makes a string node for the text from `*C` to `c` (interned in `T`), then sets `*C` to `c`.
 LR_PT* lr_create_string_pt(LR_P* p, const LR2_S* s, LR2_RC* rc, const char** C, const char* c);
+
+// Puts the strings interned since the last call into `T`. The engine interns through a hash
+// index and fills `T` when a parse ends (lr_parse_open, and the stepping interface before it
+// reaches the end-of-text or the error break point); a break-point procedure that reads `T`
+// in the middle of a parse calls this first.
+void lr_parse_strings(LR_P* p);
 
 // The end-of-input test after the last move: true when the scan position `c` is at the end of
 // the text, the top entry holds the end state and no table fault stopped the parse.

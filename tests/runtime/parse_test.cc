@@ -118,6 +118,36 @@ TEST(Parse, StringsAreInternedOnce) {
   EXPECT_EQ(a->t, b->t);
 }
 
+TEST(Parse, ManyStringsAreInternedAndTreedInByteOrder) {
+  ScratchDir dir;
+  TablePtr t = rt_test::compile(rt_test::kSumsGrammar);
+  ASSERT_TRUE(t);
+  // 3000 numbers that share their first eight digits, twice, and some short ones.
+  std::string text;
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 3000; ++i) text += std::to_string(100000000000LL + i * 7 % 3000) + ";";
+    for (int i = 0; i < 100; ++i) text += std::to_string(i) + "+" + std::to_string(99 - i) + ";";
+  }
+  ParsePtr p = rt_test::parse(t.get(), text);
+  ASSERT_EQ(p->errors, 0);
+  EXPECT_EQ(x_tree_count(&p->T), 3000 + 100 + 2);
+  std::string last;
+  int n = 0;
+  char* s = nullptr;
+  for (Xt* q = x_tree_do_first(&p->T, &s); q; q = x_tree_do_next(q, &s), ++n) {
+    EXPECT_LT(last, std::string(s)) << n;
+    last = s;
+  }
+  EXPECT_EQ(n, 3102);
+  // Equal texts share one copy.
+  for (int32_t i = 0; i < p->V->count; ++i) {
+    const LR_PT* pt = x_vector_at<LR_PT>(p->V, i);
+    if (pt->t) {
+      EXPECT_EQ(x_tree_get(&p->T, pt->t), pt->t);
+    }
+  }
+}
+
 TEST(Parse, SumsWithCommentsAndLineBreaks) {
   ScratchDir dir;
   TablePtr t = rt_test::compile(rt_test::kSumsGrammar);
