@@ -31,12 +31,12 @@ constexpr int TAVO_ESC_WAIT_MS = 100;
 const int tavo__signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
 constexpr int TAVO_SIGNALS = sizeof tavo__signals / sizeof tavo__signals[0];
 
-int tavo__wake_fd = -1;                     // eventfd; -1 when it could not be made
-termios tavo__saved;                        // the terminal's settings before the monitor's
-termios tavo__raw;                          // the monitor's settings
-volatile sig_atomic_t tavo__watching = 0;   // 1 while the terminal has the monitor's settings
-struct sigaction tavo__old[TAVO_SIGNALS];   // dispositions before the monitor's
-bool tavo__caught[TAVO_SIGNALS];            // the monitor installed its handler for this one
+int tavo__wake_fd = -1;                    // eventfd; -1 when it could not be made
+termios tavo__saved;                       // the terminal's settings before the monitor's
+termios tavo__raw;                         // the monitor's settings
+volatile sig_atomic_t tavo__watching = 0;  // 1 while the terminal has the monitor's settings
+struct sigaction tavo__old[TAVO_SIGNALS];  // dispositions before the monitor's
+bool tavo__caught[TAVO_SIGNALS];           // the monitor installed its handler for this one
 
 void tavo__restore() {
   if (tavo__watching) tcsetattr(STDIN_FILENO, TCSANOW, &tavo__saved);
@@ -47,10 +47,10 @@ void tavo__restore() {
 void tavo__on_signal(int sig) {
   int saved_errno = errno;
   tavo__restore();
-  struct sigaction dfl{};
+  struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
-  struct sigaction mine{};
+  struct sigaction mine {};
   sigaction(sig, &dfl, &mine);
   sigset_t one;
   sigemptyset(&one);
@@ -70,7 +70,7 @@ void tavo__catch_signals() {
     tavo__caught[i] = false;
     if (sigaction(tavo__signals[i], nullptr, &tavo__old[i]) != 0) continue;
     if (tavo__old[i].sa_handler == SIG_IGN) continue;  // ignored by whoever started us
-    struct sigaction mine{};
+    struct sigaction mine {};
     mine.sa_handler = tavo__on_signal;
     sigemptyset(&mine.sa_mask);
     tavo__caught[i] = sigaction(tavo__signals[i], &mine, nullptr) == 0;
@@ -99,8 +99,8 @@ bool tavo__open() {
   tavo__catch_signals();
   tavo__watching = 1;
   termios now{};
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &tavo__raw) != 0 ||
-      tcgetattr(STDIN_FILENO, &now) != 0 || (now.c_lflag & (ICANON | ECHO)) != 0) {
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &tavo__raw) != 0 || tcgetattr(STDIN_FILENO, &now) != 0 ||
+      (now.c_lflag & (ICANON | ECHO)) != 0) {
     tavo__restore();
     tavo__watching = 0;
     tavo__release_signals();
@@ -119,10 +119,10 @@ void tavo__close() {
 // the sequence of an arrow or function key (CSI: ESC "[" parameters final; SS3: ESC "O" x) or
 // an Alt combination (ESC x), and the whole sequence does nothing.
 enum TAVO_KEYS : uint8_t {
-  tavo_keys_plain,    // between keys
-  tavo_keys_esc,      // an ESC was read; what follows decides
-  tavo_keys_csi,      // inside ESC "[" ... up to its final byte
-  tavo_keys_ss3,      // ESC "O": one more byte
+  tavo_keys_plain,  // between keys
+  tavo_keys_esc,    // an ESC was read; what follows decides
+  tavo_keys_csi,    // inside ESC "[" ... up to its final byte
+  tavo_keys_ss3,    // ESC "O": one more byte
 };
 
 // Feeds one byte: "?" prints a stamp line; the ESC state is left for the caller to time.
@@ -133,8 +133,10 @@ void tavo__key(TAVO_KEYS* st, unsigned char b) {
       if (b == TAVO_KEY_ESC) *st = tavo_keys_esc;
       return;
     case tavo_keys_esc:
-      *st = b == '[' ? tavo_keys_csi : b == 'O' ? tavo_keys_ss3 : b == TAVO_KEY_ESC ? tavo_keys_esc
-                                                                                   : tavo_keys_plain;
+      *st = b == '['            ? tavo_keys_csi
+            : b == 'O'          ? tavo_keys_ss3
+            : b == TAVO_KEY_ESC ? tavo_keys_esc
+                                : tavo_keys_plain;
       return;
     case tavo_keys_csi:
       if (b < 0x20 || b > 0x3F) *st = tavo_keys_plain;  // final byte (or a stray control)

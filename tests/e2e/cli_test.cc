@@ -17,11 +17,12 @@ struct Case {
   int line;
   std::vector<std::pair<std::string, std::string>> files;  // made before the run
   std::vector<std::string> args;                           // "$D" is the directory
-  std::string expected;  // normalized output, see match_lines
+  std::string expected;                                    // normalized output, see match_lines
   int code;
   std::vector<std::string> made;  // every file the run adds
 };
 
+// clang-format off
 const Case kCases[] = {
     {__LINE__, {}, {}, "Usage: TAVO <grammar|compiled_grammar> [text]\n", 0, {}},
     {__LINE__, {}, {"GRAMMAR"}, "GRAMMAR should be .GR or .LRS file\n", 16, {}},
@@ -94,6 +95,7 @@ const Case kCases[] = {
      "Fatal error: $D/NUMS.PRS cannot be written\n",
      12, {"SUMS.LRS", "SUMS.LR"}},
 };
+// clang-format on
 
 std::string with_dir(std::string s, const std::string& dir) {
   for (size_t at; (at = s.find("$D")) != std::string::npos;) s.replace(at, 2, dir);

@@ -67,9 +67,9 @@ inline std::set<std::string> files_in(const std::string& dir) {
 }
 
 struct RunResult {
-  int code = -1;     // exit code, or 128 + signal
-  std::string out;   // standard output (on a terminal: everything the terminal showed)
-  std::string err;   // standard error
+  int code = -1;    // exit code, or 128 + signal
+  std::string out;  // standard output (on a terminal: everything the terminal showed)
+  std::string err;  // standard error
 };
 
 inline int exit_code(int status) {
@@ -88,7 +88,7 @@ inline std::vector<char*> argv_of(const std::vector<std::string>& args) {
 
 // Runs tavo with `args` in `dir`, standard input from `input` (not a terminal).
 inline RunResult run_tavo(const std::string& dir, const std::vector<std::string>& args,
-                    const std::string& input = "/dev/null") {
+                          const std::string& input = "/dev/null") {
   RunResult r;
   int out[2], err[2];
   if (::pipe(out) != 0 || ::pipe(err) != 0) return r;
@@ -170,7 +170,8 @@ inline std::string match_lines(const std::string& expected, const std::string& a
   bool ends_alike = expected.empty() == actual.empty() &&
                     (expected.empty() || (expected.back() == '\n') == (actual.back() == '\n'));
   for (size_t i = 0; i < e.size() || i < a.size(); ++i) {
-    if (i >= e.size() || i >= a.size()) return "line count differs at line " + std::to_string(i + 1);
+    if (i >= e.size() || i >= a.size())
+      return "line count differs at line " + std::to_string(i + 1);
     const std::string& x = e[i];
     bool ok = !x.empty() && x.back() == '*' ? a[i].compare(0, x.size() - 1, x, 0, x.size() - 1) == 0
                                             : a[i] == x;
@@ -238,7 +239,8 @@ class PtyRun {
     for (;;) {
       std::string seen = text().substr(std::min(from, text().size()));
       if (std::regex_search(seen, r)) return true;
-      if (done_ || !pump(1000)) return std::regex_search(text().substr(std::min(from, text().size())), r);
+      if (done_ || !pump(1000))
+        return std::regex_search(text().substr(std::min(from, text().size())), r);
     }
   }
 

@@ -95,8 +95,8 @@ TEST(Monitor, SignalsRestoreTheTerminal) {
     bool by_key;  // the terminal's interrupt character, else kill()
     int sig;
   };
-  const Row rows[] = {{__LINE__, true, SIGINT}, {__LINE__, false, SIGTERM},
-                      {__LINE__, false, SIGHUP}};
+  const Row rows[] = {
+      {__LINE__, true, SIGINT}, {__LINE__, false, SIGTERM}, {__LINE__, false, SIGHUP}};
   for (const Row& row : rows) {
     SCOPED_TRACE("row at line " + std::to_string(row.line));
     TempDir d;
@@ -122,9 +122,9 @@ TEST(Monitor, InTheBackgroundTheTerminalIsLeftAlone) {
   if (!run.started()) GTEST_SKIP() << "no pseudo-terminal on this machine";
   EXPECT_EQ(run.finish(), 0);
   std::string out = normalize(run.text(), d.path());
-  EXPECT_EQ(match_lines("@ *\n@ 0211 Finished\nSUMS loaded to $D/SUMS.LRS, printed to $D/SUMS.LR\n",
-                        out),
-            "")
+  EXPECT_EQ(
+      match_lines("@ *\n@ 0211 Finished\nSUMS loaded to $D/SUMS.LRS, printed to $D/SUMS.LR\n", out),
+      "")
       << out;
   expect_terminal_restored(run);
 }
