@@ -76,6 +76,10 @@ const Case kCases[] = {
      {"S.GR", "T.TXT"},
      "@ *\n@ 0211 Finished\nS errors in $D/SUMS.LR\nT.TXT parsing aborted\n", 14, {"SUMS.LR"}},
 
+    {__LINE__, {{"BIN.GR", std::string("\x01\xff(LR (RULES (A (\0 B))", 22)}, {"T.TXT", kNums}},
+     {"BIN.GR", "T.TXT"},
+     "@ *\n@ 0211 Finished\nBIN errors in $D/BIN.LR\nT.TXT parsing aborted\n", 14, {"BIN.LR"}},
+
     // Compile and parse.
     {__LINE__, {{"SUMS.GR", sums_grammar()}, {"NUMS.TXT", kNums}}, {"SUMS.GR", "NUMS.TXT"},
      "@ *\n@ 0211 Finished\nSUMS loaded to $D/SUMS.LRS, printed to $D/SUMS.LR\n"
