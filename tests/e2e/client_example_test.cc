@@ -84,6 +84,7 @@ class ClientExample : public ::testing::Test {
     dir_ = nullptr;
   }
   void SetUp() override {
+    ASSERT_FALSE(dir_->path().empty()) << "no temporary directory";
     ASSERT_EQ(tavo_.code, 0) << tavo_.out << tavo_.err;
     ASSERT_EQ(cc_, 0) << read_file(*dir_ / "cc.out");
     ASSERT_EQ(link_, 0) << read_file(*dir_ / "link.out");
