@@ -88,18 +88,17 @@ TEST(VoidRobust, DeepNesting) {
     EXPECT_EQ(open.errors().count, DEEP);
     EXPECT_EQ(check_tree(open.V, DEEP + 1), DEEP + 1);
 
-    // the print indents by depth, so its output grows with the square of it: a smaller tree
-    constexpr int P = 3000;
-    Read printed(std::string(P, '(') + "z");
+    // the print's indentation stops growing at depth 100, so its output stays linear
     char* buf = nullptr;
     size_t len = 0;
     FILE* f = open_memstream(&buf, &len);
-    void_print(printed.V, f);
+    void_print(open.V, f);
     fclose(f);
     std::string out(buf, len);
     free(buf);
+    EXPECT_LE(out.size(), static_cast<size_t>(DEEP + 1) * (200 + 80 + 1) + 20);
     size_t last = out.rfind('\n', out.size() - 2);
-    EXPECT_EQ(out.substr(last + 1), std::string(2 * P, ' ') + "z\n");
+    EXPECT_EQ(out.substr(last + 1), std::string(200, ' ') + "z\n");
   });
 }
 
