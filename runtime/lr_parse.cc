@@ -227,20 +227,21 @@ done:
   return reinterpret_cast<const char*>(s);
 }
 
+// A client's skipper may end anywhere: a result outside the rest of the text ends the text.
 const char* lr_skip(const LR_P* p, LR_SPACE* space, const char* a) {
   LR2_SEPARATOR sep = p->lr->separator ? p->lr->separator : lr_separator;
-  return sep(space, a);
+  const char* r = sep(space, a);
+  return r >= a && r <= p->end ? r : p->end;
 }
 
 LR_P* lr_parse_create(LR2* lr, const char* text, size_t length, bool copy, int64_t stack_size) {
   if (length == LR_TEXT_NUL) length = std::strlen(text);
+  // The first block: a node per non terminal, the record and the text (copied or not, the
+  // nodes of a text take at least that much).
+  if (length > static_cast<size_t>(INT64_MAX / 4)) m_fatal_out_of_memory();
   int64_t size = static_cast<int64_t>(lr->NTS > 0 ? lr->NTS : 0) *
                      static_cast<int64_t>(sizeof(LR_PT)) +
-                 static_cast<int64_t>(sizeof(LR_P)) + 1;
-  if (copy) {
-    if (length > static_cast<size_t>(INT64_MAX / 2)) m_fatal_out_of_memory();
-    size += static_cast<int64_t>(length);
-  }
+                 static_cast<int64_t>(sizeof(LR_P)) + static_cast<int64_t>(length) + 1;
   M* m = m_open(size);
   LR_P* p = m_new<LR_P>(m);
   p->m = m;
@@ -250,6 +251,7 @@ LR_P* lr_parse_create(LR2* lr, const char* text, size_t length, bool copy, int64
   p->EXPECTED.d = p;
   p->lr = lr;
   if (stack_size < 1) stack_size = 1;
+  if (stack_size > INT64_MAX / 4 / static_cast<int64_t>(sizeof(LR_PS))) m_fatal_out_of_memory();
   p->stack_size = stack_size;
   p->sm = m_open(stack_size * static_cast<int64_t>(sizeof(LR_PS)));
   p->stack = m_new_array<LR_PS>(p->sm, static_cast<size_t>(stack_size));
