@@ -282,7 +282,17 @@ void lr_parse_free(LR_P* p) {
   m_close(p->m);
 }
 
+// note [look-ahead memo]: a look-ahead that finds a string walks, at its chosen depth, exactly
+// the terminals that matching walks after the reductions it counted, from the same state and
+// position. The result of a walk depends on the state, the position and the table alone, so it
+// is kept and matching takes it instead of walking the same characters again.
 int32_t lr_locate_string(LR_P* p, LR2_S** S, const char** C, int32_t R) {
+  if (p->look_from == *S && p->look_at == *C && p->look_table == R) {
+    *S = p->look_to;
+    *C = p->look_end;
+    p->idle = 0;
+    return 1;
+  }
   const char* c = *C;
   const char* end = p->end;
   LR2_S* s = *S;
@@ -327,6 +337,9 @@ int64_t lr_reduce_search(LR_P* p, LR2_S* S, const char* C, int32_t j) {
   if (S->reduce == nullptr) return 0;
   int64_t I = -1;
   int64_t R = 0;
+  LR2_S* from = nullptr;
+  LR2_S* to = nullptr;
+  const char* at = nullptr;
   const char* look = nullptr;
   LR2_S* s = S;
   LR_PS* cur = p->current;
@@ -340,19 +353,30 @@ int64_t lr_reduce_search(LR_P* p, LR2_S* S, const char* C, int32_t j) {
       look = lr_skip(p, &p->space2, C);
     }
     const char* c = look ? look : C;
+    const char* start = c;
     LR2_S* w = s;
     for (int64_t i = 0; c != p->end; ++i, ++c) {
-      LR2_At* at = lr__terminal(w->t[j], static_cast<unsigned char>(*c));
-      if (at == nullptr) break;
-      w = at->to;
+      LR2_At* t = lr__terminal(w->t[j], static_cast<unsigned char>(*c));
+      if (t == nullptr) break;
+      w = t->to;
       if (w->REACTION != nullptr && i > I) {
         I = i;
         R = r;
+        from = s;
+        to = w;
+        at = start;
       }
     }
     if (s->reduce == nullptr) break;
     same = cur < before ? 0 : same + 1;
     if (same > limit) break;
+  }
+  if (R > 0) {
+    p->look_from = from;
+    p->look_at = at;
+    p->look_table = j;
+    p->look_to = to;
+    p->look_end = at + I + 1;
   }
   return R;
 }

@@ -109,6 +109,11 @@ struct LR_P {
                         // released by lr_parse_free); null before the first string
   int64_t string_slots; // slots of that index (a power of two, or 0)
   int64_t string_count; // strings in it
+  LR2_S* look_from;     // note [look-ahead memo]: the state, position and table of the
+  const char* look_at;  //   longest terminal string that the last fruitful look-ahead found;
+  int32_t look_table;   //   look_from null when none
+  LR2_S* look_to;       //   the state that string ends in
+  const char* look_end; //   the position after it
   void* pending;        // interned strings not yet in `T` (system memory); null when none
   int64_t pending_count;  // entries of `pending`
   int64_t pending_slots;  // room of `pending`
