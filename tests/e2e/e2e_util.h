@@ -180,12 +180,21 @@ inline std::string match_lines(const std::string& expected, const std::string& a
   return ends_alike ? "" : "final line feed differs";
 }
 
+// How tavo sits on its pseudo-terminal.
+enum class Seat {
+  foreground,  // the session leader itself, in the foreground
+  background,  // a process group of its own behind its session leader ("tavo ... &")
+  job,         // the foreground job of a session leader that acts as a job-control shell: when
+               // tavo stops, it prints "[stopped]" and continues tavo in the foreground on
+               // SIGUSR1
+};
+
 // tavo on a pseudo-terminal: standard input, output and error are the terminal, which is the
-// controlling terminal of the child's own session. The child is in the foreground, or with
-// `background` in a process group of its own behind its session leader (as after "tavo ... &").
+// controlling terminal of the child's own session.
 class PtyRun {
  public:
-  PtyRun(const std::string& dir, const std::vector<std::string>& args, bool background = false) {
+  PtyRun(const std::string& dir, const std::vector<std::string>& args,
+         Seat seat = Seat::foreground) {
     if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return;
     termios t{};
     ::tcgetattr(slave_, &t);
@@ -203,15 +212,7 @@ class PtyRun {
       ::dup2(slave_, 2);
       ::close(master_);
       if (::chdir(dir.c_str()) != 0) ::_exit(127);
-      if (background) {
-        pid_t job = ::fork();
-        if (job > 0) {
-          int status = 0;
-          ::waitpid(job, &status, 0);
-          ::_exit(exit_code(status));
-        }
-        ::setpgid(0, 0);
-      }
+      if (seat != Seat::foreground) session_leader(seat == Seat::job);
       ::execv(TAVO_BIN, argv.data());
       ::_exit(127);
     }
@@ -247,6 +248,37 @@ class PtyRun {
   void send(const std::string& bytes) {
     ssize_t n = ::write(master_, bytes.data(), bytes.size());
     (void)n;
+  }
+
+  // The session leader of Seat::background and Seat::job: returns in the process that is to
+  // become tavo, ends with tavo's exit code in the other.
+  static void session_leader(bool job_control) {
+    sigset_t usr1;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    ::sigprocmask(SIG_BLOCK, &usr1, nullptr);
+    ::signal(SIGTTOU, SIG_IGN);
+    pid_t job = ::fork();
+    if (job == 0) {
+      ::setpgid(0, 0);
+      if (job_control) ::tcsetpgrp(0, ::getpgrp());
+      ::signal(SIGTTOU, SIG_DFL);
+      ::sigprocmask(SIG_UNBLOCK, &usr1, nullptr);
+      return;
+    }
+    ::setpgid(job, job);
+    if (job_control) ::tcsetpgrp(0, job);
+    for (;;) {
+      int status = 0;
+      if (::waitpid(job, &status, WUNTRACED) != job) ::_exit(126);
+      if (!WIFSTOPPED(status)) ::_exit(exit_code(status));
+      const char stopped[] = "[stopped]\n";
+      if (::write(1, stopped, sizeof stopped - 1) < 0) ::_exit(126);
+      int sig = 0;
+      ::sigwait(&usr1, &sig);
+      ::tcsetpgrp(0, job);
+      ::kill(job, SIGCONT);
+    }
   }
 
   // Waits for the child to end, reading everything it printed; its exit code.

@@ -115,10 +115,31 @@ TEST(Monitor, SignalsRestoreTheTerminal) {
   }
 }
 
+TEST(Monitor, AStoppedCompileGivesTheTerminalBackAndTakesItAgainWhenContinued) {
+  TempDir d;
+  write_file(d / "BIG.GR", big_grammar(kBigGrammar));
+  PtyRun run(d.path(), {"BIG.GR"}, Seat::job);
+  if (!run.started()) GTEST_SKIP() << "no pseudo-terminal on this machine";
+  ASSERT_TRUE(run.wait_for(kPrompt)) << run.text();
+  EXPECT_EQ(run.now().c_lflag & (ICANON | ECHO), 0u);
+  run.send("\x1a");  // the terminal's suspend character
+  ASSERT_TRUE(run.wait_for("\\[stopped\\]\n")) << run.text();
+  expect_terminal_restored(run);
+  size_t mark = run.text().size();
+  ::kill(run.pid(), SIGUSR1);
+  run.send("?");  // read only when the monitor's settings are back: no line feed follows
+  ASSERT_TRUE(run.wait_for(kPhaseStamp, mark)) << run.text();
+  run.send("\x1b");
+  EXPECT_EQ(run.finish(), 0);
+  EXPECT_NE(run.text().find(" 0212 Aborted by user\n"), std::string::npos) << run.text();
+  EXPECT_EQ(files_in(d.path()), std::set<std::string>{"BIG.GR"});
+  expect_terminal_restored(run);
+}
+
 TEST(Monitor, InTheBackgroundTheTerminalIsLeftAlone) {
   TempDir d;
   write_file(d / "SUMS.GR", sums_grammar());
-  PtyRun run(d.path(), {"SUMS.GR"}, true);
+  PtyRun run(d.path(), {"SUMS.GR"}, Seat::background);
   if (!run.started()) GTEST_SKIP() << "no pseudo-terminal on this machine";
   EXPECT_EQ(run.finish(), 0);
   std::string out = normalize(run.text(), d.path());
