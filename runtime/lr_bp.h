@@ -88,9 +88,10 @@ LR_BP* lr_bp_init(const char* grammar2, int32_t* result = nullptr,
 // break points (active, stop_here), per-non-terminal break points inactive without procedures.
 LR_BP* lr_bp_create(LR2* lr);
 
-// Starts a parse of `text` (`length` bytes, or up to its NUL), after freeing the previous
-// parse record, and steps it until a break point stops it; returns that break point. The text
-// is not copied: it must stay valid while the parse record is used. Report names: from `file`
+// Starts a parse of `text` (`length` bytes followed by a NUL, or up to its first NUL), after
+// freeing the previous parse record, and steps it until a break point stops it; returns that
+// break point. The text is not copied (nor written to): it must stay valid while the parse
+// record is used. Report names: from `file`
 // (its directory, and its base name cut at the first "."), else the current directory and the
 // grammar's name.
 LR_BPT* lr_bp_start(LR_BP* bp, const char* text, size_t length = LR_TEXT_NUL);

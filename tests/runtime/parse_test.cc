@@ -67,6 +67,39 @@ TEST(Separator, SkipsWhiteSpaceAndCommentsWithCounters) {
   }
 }
 
+// A client's skipper: underscores are white space, nothing else is.
+const char* underscores(LR_SPACE* space, const char* a) {
+  space->chars = space->lines = 0;
+  while (*a == '_') {
+    ++a;
+    ++space->chars;
+  }
+  return a;
+}
+
+// A skipper that claims to skip past the end of the text.
+const char* runaway(LR_SPACE* space, const char* a) {
+  space->chars = space->lines = 0;
+  return a + 1000;
+}
+
+TEST(Parse, WhiteSpaceGoesThroughTheTablesSkipper) {
+  ScratchDir dir;
+  TablePtr t = rt_test::compile(rt_test::kExampleGrammar);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->separator, &lr_separator);
+  t->separator = underscores;
+  ParsePtr p = rt_test::parse(t.get(), "__x___y_");
+  ASSERT_EQ(p->errors, 0);
+  EXPECT_EQ(rt_test::terminals(p->parse_tree), "  x   y");
+  ParsePtr q = rt_test::parse(t.get(), "x y");
+  EXPECT_EQ(q->errors, 1);
+  t->separator = runaway;
+  ParsePtr r = rt_test::parse(t.get(), "xy");
+  EXPECT_EQ(r->errors, 1);  // the skip at the start ends the text: nothing was read
+  EXPECT_EQ(r->error_text, r->end);
+}
+
 TEST(Parse, ExampleGrammarAcceptsXyWithItsTree) {
   ScratchDir dir;
   TablePtr t = rt_test::compile(rt_test::kExampleGrammar);
