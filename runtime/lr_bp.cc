@@ -244,6 +244,7 @@ void lr_bp_parse(LR_P** p, const LR_BPT_CMD* cmd, LR2* lr, const char* text, voi
   }
   bp->user = sysp;
   (void)lr_bp_start(bp, text);
+  lr_parse_strings(bp->lp);  // also when a procedure stopped the parse early
   if (p != nullptr) {
     *p = bp->lp;
   } else {
@@ -260,6 +261,7 @@ LR_P* lr_bp_parse_open(const char* grammar2, const char* text, const char* file)
   bp->bpt_err->cmd = lr_bp_error;
   (void)lr_bp_start(bp, text);
   LR_P* p = bp->lp;
+  lr_parse_strings(p);
   m_free_area(bp);
   return p;
 }
