@@ -199,7 +199,7 @@ XV* lr_linearize_tree(LR_P* p);
 // Writes the parse report "Grammar %s on input:\n\n{text}\n" and the tree drawing to
 // `p->parse`, replacing the file as a whole. Result 0, or 2 when the file cannot be written
 // (nothing is left behind); also stored in `report`.
-int32_t lr_print_parse(LR_P* p);
+[[nodiscard]] int32_t lr_print_parse(LR_P* p);
 
 // Draws the subtree `PT` into `f` at depth 0 (a null node as an empty line).
 void lr_print_parse_tree(LR_P* p, LR_PT* PT, FILE* f);
@@ -215,7 +215,7 @@ void lr_expected(LR_P* p);
 
 // Writes the error report to `p->error`, replacing the file as a whole. Result as
 // lr_print_parse.
-int32_t lr_print_stack(LR_P* p);
+[[nodiscard]] int32_t lr_print_stack(LR_P* p);
 
 // Writes the text from `C` to `end` (or to its NUL when `end` is null) with a "!" under the
 // position `E`, then a line feed.
