@@ -94,6 +94,37 @@ LR_A* lr__replay_copy(LR* lr, const LR_A* a, LR_S* e) {
   return c;
 }
 
+// An action of the closure whose non terminal's rules are still to be added.
+void lr__open(LR* lr, XT* open, LR_A* A) {
+  Xt* q = m_new<Xt>(lr->mc);
+  q->d = A;
+  q->k = A->action.k;
+  (void)x_tree_put(open, q);
+}
+
+// Adds the rules of A's non terminal to the closure of S: each first component gets its action
+// (new ones go into `open`) and a bundle, or its terminal chain and reduction.
+void lr__close_over(LR* lr, LR_S* S, LR_A* A, XT* open) {
+  for (LR_R* r : x_list_items<LR_R>(&A->rc->nt->R)) {
+    LR_RC* rc = x_data<LR_RC>(r->RC.f);
+    if (!rc) continue;
+    if (rc->nt) {
+      LR_A* there = lr__action_over(S, rc);
+      LR_S* e;
+      if (!there) {
+        e = lr_create_nt_action(lr, S, rc);
+        lr__open(lr, open, lr__action_over(S, rc));
+      } else {
+        e = there->to;
+        lr__option_conflicts(lr, rc, there->rc);
+      }
+      (void)lr_create_bundle(lr, e, rc, A);
+    } else if (rc->t) {
+      lr_reduction(lr, lr_terminal(lr, S, r, A->rc), A, r);
+    }
+  }
+}
+
 // Step 7 of an expansion: the kernel components, kept for the listing.
 void lr__keep_kernel(LR* lr, LR_S* S) {
   const int32_t n = x_tree_count(&S->BUNDLE);
@@ -309,35 +340,27 @@ void lr_expand_bundle(LR* lr, LR_S* S) {
 }
 
 void lr_expand_nt(LR* lr, LR_S* S) {
-  int32_t created;
-  do {
-    created = 0;
-    LR_A* A = nullptr;
-    // Actions made during the pass with greater names are reached in the same pass.
-    for (Xt* q = x_tree_do_first(S->NT, &A); q; q = x_tree_do_next(q, &A)) {
-      const LR_NT* nt = A->rc->nt;
-      if (!nt || lr__marked(S, nt)) continue;
-      lr__mark(lr, S, nt);
-      for (LR_R* r : x_list_items<LR_R>(&nt->R)) {
-        LR_RC* rc = x_data<LR_RC>(r->RC.f);
-        if (!rc) continue;
-        if (rc->nt) {
-          LR_A* there = lr__action_over(S, rc);
-          LR_S* e;
-          if (!there) {
-            e = lr_create_nt_action(lr, S, rc);
-            created++;
-          } else {
-            e = there->to;
-            lr__option_conflicts(lr, rc, there->rc);
-          }
-          (void)lr_create_bundle(lr, e, rc, A);
-        } else if (rc->t) {
-          lr_reduction(lr, lr_terminal(lr, S, r, A->rc), A, r);
-        }
-      }
+  // note [closure passes]: a pass visits the actions of S in name order, skipping those whose
+  // non terminal is marked, and reaches the actions it makes with greater names; another pass
+  // follows while actions were made. Marks are never taken back, so the actions still to visit
+  // are kept in a tree of their own (`open`): each pass walks it in name order, and the work
+  // grows with the closure, not with the closure times the number of passes.
+  XT open{};
+  LR_A* A = nullptr;
+  for (Xt* q = x_tree_do_first(S->NT, &A); q; q = x_tree_do_next(q, &A)) {
+    if (A->rc->nt && !lr__marked(S, A->rc->nt)) lr__open(lr, &open, A);
+  }
+  while (open.td) {
+    Xt* q = lr__first(&open);
+    while (q) {
+      A = x_data<LR_A>(q);
+      lr__mark(lr, S, A->rc->nt);
+      lr__close_over(lr, S, A, &open);
+      Xt* next = lr__next(q);
+      (void)x_tree_ext_balance(q);
+      q = next;
     }
-  } while (created);
+  }
 }
 
 void lr_locate_final_error(LR* lr, LR_S* S, LR_RC* RC) {

@@ -74,6 +74,27 @@ TEST(StateDeep, NestedNonTerminalsInOneClosure) {
   lr_test_free(&t);
 }
 
+// The same chain named downwards: every action the closure makes sorts before the one that made
+// it, so each one waits for the next pass over the closure.
+TEST(StateDeep, NestedNonTerminalsNamedDownwards) {
+  std::string g = "LR (TITLE ('t') RULES (\n";
+  for (int32_t i = kDeep; i > 0; i--) g += lr_test_name(i) + " (" + lr_test_name(i - 1) + ")\n";
+  g += lr_test_name(0) + " ('x')))\n";
+  LR_TEST_MACHINE t = lr_test_machine_on_stack(g);
+  LR* lr = t.lr;
+  ASSERT_NE(lr, nullptr);
+  EXPECT_EQ(x_tree_count(t.s(0)->NT), kDeep + 1);
+  // The closure made the actions from the start symbol down: the second listed action (after
+  // the one over the start symbol) is over the start symbol's one component.
+  const LR_A* second = x_data<LR_A>(lr->LR_A.f->n);
+  ASSERT_NE(second, nullptr);
+  EXPECT_STREQ(x_tree_key_text(&second->action), lr_test_name(kDeep - 1).c_str());
+  EXPECT_EQ(second->to, t.s(2));
+  EXPECT_EQ(lr->eS, 0);
+  EXPECT_EQ(lr_error_count(lr), 0);
+  lr_test_free(&t);
+}
+
 // S = X N000001, N000001 = X N000002, ..., the last = X, X = x: the state after each X expands
 // the next one, so the expansion and the reachability walk are 100,000 states deep.
 TEST(StateDeep, PathOfExpandedStates) {
