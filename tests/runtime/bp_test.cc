@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/runtime_fixture.h"
+#include "runtime/table_builder.h"
 
 using namespace tavo;
 using rt_test::ParsePtr;
@@ -311,6 +312,37 @@ TEST(Stepping, InitLoadsTheTableOrSaysWhy) {
   LR_BPT* b = lr_bp_start(bp, "xy");
   EXPECT_TRUE(b->iseof);
   lr_bp_free(bp);
+}
+
+TEST(Stepping, TableFaultReachesTheErrorBreakPoint) {
+  ScratchDir dir;
+  rt_test::ExampleTable e;
+  e.b.reaction(e.s3, e.rule_A, 0, e.over_A);
+  e.b.reaction(e.s5, e.rule_B, 9, e.over_B);  // never uncovered
+  e.b.reaction(e.s4, e.rule_S, 0, e.over_S);
+  LR_BP* bp = lr_bp_create(e.finish());
+  bp->bpt_err->cmd = lr_bp_error;
+  LR_BPT* b = lr_bp_start(bp, "xy");
+  EXPECT_TRUE(b->iserr);
+  EXPECT_NE(bp->lp->fault, nullptr);
+  EXPECT_EQ(bp->lp->errors, 1);
+  EXPECT_TRUE(rt_test::file_exists(dir.file("EX.ERR")));
+  lr_bp_free(bp);  // frees the hand-built table too
+}
+
+TEST(Stepping, DeeplyNestedTextThroughTheStack) {
+  ScratchDir dir;
+  TablePtr t = rt_test::compile(
+      "LR (NAME (N) RULES (E 'nest' (LP E RP) 'leaf' (X) LP ('(') RP (')') X ('x')))");
+  ASSERT_TRUE(t);
+  const int depth = 300000;
+  std::string text = std::string(depth, '(') + "x" + std::string(depth, ')');
+  LR_BP* bp = lr_bp_create(t.get());
+  LR_BPT* b = lr_bp_start(bp, text.c_str(), text.size());
+  EXPECT_TRUE(b->iseof);
+  EXPECT_EQ(bp->lp->V->count, 3 * depth + 1);
+  lr_parse_free(bp->lp);
+  m_free_area(bp);
 }
 
 }  // namespace
