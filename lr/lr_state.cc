@@ -121,6 +121,7 @@ LR_S* lr_terminal(LR* lr, LR_S* S, LR_R* r, LR_RC* RC) {
   const int32_t table = RC->secondary ? LR__SECONDARY : 0;
   LR_S* s = S;
   for (LR_RC* rc : x_list_items<LR_RC>(&r->RC)) {
+    if (!rc->t) break;  // a mixed rule; the front end's gate keeps it from getting here
     const char* set = rc->t->value;
     LR_A* shared = nullptr;
     int32_t mismatches = 0;

@@ -2,6 +2,7 @@
 // and the gaps in the surviving state numbers.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "lr/state_dump.h"
@@ -90,6 +91,29 @@ TEST(StatePrune, DuplicateTerminalActionOfMixedIsRemoved) {
     n++;
   }
   EXPECT_EQ(n, 3);
+  lr_test_free(&t);
+}
+
+// NOT over every byte: the step has no character, so state 0 keeps an empty primary tree (a
+// tree all the same: no 0027) and the chain's end is never reached.
+TEST(StatePrune, EmptyCharacterSetLeavesAnEmptyTree) {
+  std::string all;
+  for (int c = 1; c < 256; c++) {
+    char b[8];
+    std::snprintf(b, sizeof b, "\\x%02x", c);
+    all += b;
+  }
+  std::string g = "LR (TITLE ('t') RULES (S ('" + all + "' (NOT))))";
+  LR_TEST_MACHINE t = lr_test_machine(g.c_str());
+  LR* lr = t.lr;
+  ASSERT_NE(lr, nullptr);
+  ASSERT_NE(t.s(0)->t[0], nullptr);
+  EXPECT_EQ(t.s(0)->t[0]->td, nullptr);
+  EXPECT_EQ(lr->ACTIONS_T, 0);
+  EXPECT_EQ(lr->eS, 1);
+  EXPECT_EQ(t.s(2)->required, 0u);
+  EXPECT_EQ(lr->errors.no_shift_reduces, 0);
+  EXPECT_EQ(lr_test_dump(lr), "0 C nt{S:1} t0{}\n1 C\n");
   lr_test_free(&t);
 }
 
