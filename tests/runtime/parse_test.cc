@@ -437,4 +437,42 @@ TEST(Parse, TableFaultsEndTheParseAsAFailure) {
   }
 }
 
+// Random texts over each grammar's characters, white space, comment marks and any byte: each
+// parses or fails with its report, and a failure stops inside the text.
+TEST(Parse, RandomTextsParseOrFailCleanly) {
+  ScratchDir dir;
+  const char* grammars[] = {rt_test::kSumsGrammar, kNestGrammar, kSecondaryGrammar,
+                            kLongestGrammar};
+  const char* alphabets[] = {"0123456789+; \n/*", "()x \n/*", "abcxyz \n/*", "ab \n/*"};
+  uint64_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<uint32_t>(seed >> 33);
+  };
+  for (int g = 0; g < 4; ++g) {
+    TablePtr t = rt_test::compile(grammars[g]);
+    ASSERT_TRUE(t) << g;
+    std::string alphabet = alphabets[g];
+    int accepted = 0;
+    for (int i = 0; i < 300; ++i) {
+      std::string text;
+      for (uint32_t n = next() % 40; n > 0; --n) {
+        uint32_t k = next() % 20;
+        text += k == 0 ? static_cast<char>(next() % 256) : alphabet[next() % alphabet.size()];
+      }
+      ParsePtr p = rt_test::parse(t.get(), text);
+      ASSERT_TRUE(p->errors == 0 || p->errors == 1) << g << " " << i;
+      EXPECT_EQ(p->fault, nullptr) << g << " " << i;
+      if (p->errors == 0) {
+        ++accepted;
+        EXPECT_EQ(p->V->count, p->pts - 1);
+      } else {
+        EXPECT_TRUE(p->error_text >= p->text && p->error_text <= p->end);
+        EXPECT_EQ(p->report, 0);
+      }
+    }
+    EXPECT_GT(accepted, 0) << g;
+  }
+}
+
 }  // namespace
