@@ -33,10 +33,14 @@ void number(std::string& out, Random& r, uint32_t digits) {
 void space(std::string& out, Random& r) {
   uint32_t k = r.below(64);
   if (k < 40) return;
-  if (k < 56) out += ' ';
-  else if (k < 62) out += "\n  ";
-  else if (k < 63) out += " /* note */ ";
-  else out += "\n/* a longer comment\n   over two lines */\n";
+  if (k < 56)
+    out += ' ';
+  else if (k < 62)
+    out += "\n  ";
+  else if (k < 63)
+    out += " /* note */ ";
+  else
+    out += "\n/* a longer comment\n   over two lines */\n";
 }
 
 void sums_item(std::string& out, Random& r) {
@@ -53,8 +57,8 @@ void sums_item(std::string& out, Random& r) {
 }
 
 void json_string(std::string& out, Random& r) {
-  static const char* words[] = {"alpha", "beta", "gamma", "delta", "name", "id", "value",
-                                "kind", "tags", "a b c", "x\\\"y", "tab\\t", "line\\n"};
+  static const char* words[] = {"alpha", "beta", "gamma", "delta",  "name",   "id",     "value",
+                                "kind",  "tags", "a b c", "x\\\"y", "tab\\t", "line\\n"};
   out += '"';
   out += words[r.below(sizeof words / sizeof *words)];
   if (r.below(3) == 0) number(out, r, 4);
@@ -82,10 +86,18 @@ void json_members(std::string& out, Random& r, int depth, bool object) {
 void json_value(std::string& out, Random& r, int depth) {
   uint32_t k = r.below(depth > 6 ? 6 : 10);
   switch (k) {
-    case 0: out += "true"; break;
-    case 1: out += "false"; break;
-    case 2: out += "null"; break;
-    case 3: json_string(out, r); break;
+    case 0:
+      out += "true";
+      break;
+    case 1:
+      out += "false";
+      break;
+    case 2:
+      out += "null";
+      break;
+    case 3:
+      json_string(out, r);
+      break;
     case 4:
       if (r.below(2)) out += '-';
       number(out, r, 8);
@@ -95,9 +107,16 @@ void json_value(std::string& out, Random& r, int depth) {
       }
       if (r.below(4) == 0) out += "e+7";
       break;
-    case 5: json_string(out, r); break;
-    case 6: case 7: json_members(out, r, depth, true); break;
-    default: json_members(out, r, depth, false); break;
+    case 5:
+      json_string(out, r);
+      break;
+    case 6:
+    case 7:
+      json_members(out, r, depth, true);
+      break;
+    default:
+      json_members(out, r, depth, false);
+      break;
   }
 }
 

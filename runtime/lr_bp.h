@@ -43,46 +43,45 @@ enum LR_BPTS : uint8_t {
 
 // One break point.
 struct LR_BPT {
-  LR_BP* bp;            // the owning record
-  LR_PT* pt;            // per-non-terminal break points: the node just produced; else null
-  LR_BPT_CMD cmd;       // the procedure; when null the record's `cmd` is used
+  LR_BP* bp;               // the owning record
+  LR_PT* pt;               // per-non-terminal break points: the node just produced; else null
+  LR_BPT_CMD cmd;          // the procedure; when null the record's `cmd` is used
   unsigned isactive : 1;   // a per-non-terminal break point is reached only when set (start,
                            // end-of-text and error break points are always reached)
   unsigned stop_here : 1;  // stepping returns when the break point is reached
   unsigned isstart : 1;    // the start break point
   unsigned iseof : 1;      // the end-of-text break point
   unsigned iserr : 1;      // the error break point
-  const char* C;        // the scan position at the previous break point reached in this
-                        // stepping call (or where the call began): C to c was consumed since;
-                        // the start break point: the start of the text
-  const char* c;        // the scan position
-  const char* Cc;       // the string start
-  LR2_S* S;             // the current state
-  LR_BPTS state;        // the phase in which to resume
-  int64_t n;            // reductions still to perform in phase 3 or 6
+  const char* C;           // the scan position at the previous break point reached in this
+                           // stepping call (or where the call began): C to c was consumed since;
+                           // the start break point: the start of the text
+  const char* c;           // the scan position
+  const char* Cc;          // the string start
+  LR2_S* S;                // the current state
+  LR_BPTS state;           // the phase in which to resume
+  int64_t n;               // reductions still to perform in phase 3 or 6
 };
 
 // The stepping record.
 struct LR_BP {
-  LR2* lr;              // the compact table
-  const char* text;     // the text being parsed (the caller's buffer)
-  const char* file;     // the text file's name, used to name the report files; may be null
-  LR_P* lp;             // the current parse record; null before the first start
-  int32_t bpts;         // number of per-non-terminal break points: the table's NTs
-  int32_t bptc;         // per-non-terminal break points set up (bpts once created)
-  LR_BPT* bpt_start;    // start break point
-  LR_BPT* bpt_eof;      // end-of-text break point
-  LR_BPT* bpt_err;      // error break point
-  LR_BPT* bpt_set;      // `bpts` break points indexed by non-terminal number (LR2_NT::nts)
-  LR_BPT_CMD cmd;       // default procedure for break points without their own; may be null
-  void* user;           // the client's datum, for its procedures
+  LR2* lr;            // the compact table
+  const char* text;   // the text being parsed (the caller's buffer)
+  const char* file;   // the text file's name, used to name the report files; may be null
+  LR_P* lp;           // the current parse record; null before the first start
+  int32_t bpts;       // number of per-non-terminal break points: the table's NTs
+  int32_t bptc;       // per-non-terminal break points set up (bpts once created)
+  LR_BPT* bpt_start;  // start break point
+  LR_BPT* bpt_eof;    // end-of-text break point
+  LR_BPT* bpt_err;    // error break point
+  LR_BPT* bpt_set;    // `bpts` break points indexed by non-terminal number (LR2_NT::nts)
+  LR_BPT_CMD cmd;     // default procedure for break points without their own; may be null
+  void* user;         // the client's datum, for its procedures
 };
 
 // Loads the compact table file `grammar2` (lr2_open) and creates the record for it; null when
 // the table cannot be loaded. `result` receives lr2_open's result and `reason` its text naming
 // the fault (both optional).
-LR_BP* lr_bp_init(const char* grammar2, int32_t* result = nullptr,
-                  const char** reason = nullptr);
+LR_BP* lr_bp_init(const char* grammar2, int32_t* result = nullptr, const char** reason = nullptr);
 
 // Creates the record for a loaded table: start break point (active), end-of-text and error
 // break points (active, stop_here), per-non-terminal break points inactive without procedures.

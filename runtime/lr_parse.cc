@@ -239,9 +239,9 @@ LR_P* lr_parse_create(LR2* lr, const char* text, size_t length, bool copy, int64
   // The first block: a node per non terminal, the record and the text (copied or not, the
   // nodes of a text take at least that much).
   if (length > static_cast<size_t>(INT64_MAX / 4)) m_fatal_out_of_memory();
-  int64_t size = static_cast<int64_t>(lr->NTS > 0 ? lr->NTS : 0) *
-                     static_cast<int64_t>(sizeof(LR_PT)) +
-                 static_cast<int64_t>(sizeof(LR_P)) + static_cast<int64_t>(length) + 1;
+  int64_t size =
+      static_cast<int64_t>(lr->NTS > 0 ? lr->NTS : 0) * static_cast<int64_t>(sizeof(LR_PT)) +
+      static_cast<int64_t>(sizeof(LR_P)) + static_cast<int64_t>(length) + 1;
   M* m = m_open(size);
   LR_P* p = m_new<LR_P>(m);
   p->m = m;

@@ -70,51 +70,51 @@ inline LR_PT* lr_pt_parent(const LR_PT* pt) {
 
 // The parse record, allocated in its own parse area `m`.
 struct LR_P {
-  LR2* lr;              // the table being used
-  LR_PT* parse_tree;    // root of the tree after a successful parse; null otherwise
-  M* m;                 // the parse area (holds this record)
-  XT T;                 // interned string values keyed by their text (T.d = this record);
-                        // complete once the parse has ended (see lr_parse_strings)
-  const char* text;     // the text being parsed: a copy in `m` (lr_parse_open) or the
-                        // caller's buffer (stepping interface)
-  char* path;           // directory prefix of the report names, ending in "/"
-  char* parse;          // name of the parse report file (".PRS")
-  char* error;          // name of the error report file (".ERR")
-  int64_t stack_size;   // number of stack entries the stack has room for (grows on demand)
-  int64_t pts;          // nodes made so far
-  LR_SPACE space;       // counters of the last real skip of white space
-  LR_SPACE space2;      // scratch counters of the skips that do not move the scan position
-                        // (look-ahead, end-of-input test)
-  LR_PS* stack;         // the stack array (in `sm`)
-  M* sm;                // the stack area
-  LR_PS* base;          // the bottom entry
-  LR_PS* current;       // the top entry
-  LR_PS* top;           // one past the last usable entry (base + stack_size)
-  int32_t errors;       // 0, or the number of failures recorded (1 after a failed parse)
-  LR2_S* error_state;   // the state in which the parse stopped; null before a failure
+  LR2* lr;                 // the table being used
+  LR_PT* parse_tree;       // root of the tree after a successful parse; null otherwise
+  M* m;                    // the parse area (holds this record)
+  XT T;                    // interned string values keyed by their text (T.d = this record);
+                           // complete once the parse has ended (see lr_parse_strings)
+  const char* text;        // the text being parsed: a copy in `m` (lr_parse_open) or the
+                           // caller's buffer (stepping interface)
+  char* path;              // directory prefix of the report names, ending in "/"
+  char* parse;             // name of the parse report file (".PRS")
+  char* error;             // name of the error report file (".ERR")
+  int64_t stack_size;      // number of stack entries the stack has room for (grows on demand)
+  int64_t pts;             // nodes made so far
+  LR_SPACE space;          // counters of the last real skip of white space
+  LR_SPACE space2;         // scratch counters of the skips that do not move the scan position
+                           // (look-ahead, end-of-input test)
+  LR_PS* stack;            // the stack array (in `sm`)
+  M* sm;                   // the stack area
+  LR_PS* base;             // the bottom entry
+  LR_PS* current;          // the top entry
+  LR_PS* top;              // one past the last usable entry (base + stack_size)
+  int32_t errors;          // 0, or the number of failures recorded (1 after a failed parse)
+  LR2_S* error_state;      // the state in which the parse stopped; null before a failure
   const char* error_text;  // the scan position at which the parse stopped; null before
-  XT EXPECTED;          // non terminals that could have come next, keyed by name, datum the
-                        // LR2_NT (filled by lr_expected)
-  char* next;           // the character codes that could have come next, ascending, NUL
-                        // terminated, 257 bytes in `m` (filled by lr_expected); null before
-  XV* V;                // every node of the tree but the root, in pre-order; null before success
+  XT EXPECTED;             // non terminals that could have come next, keyed by name, datum the
+                           // LR2_NT (filled by lr_expected)
+  char* next;              // the character codes that could have come next, ascending, NUL
+                           // terminated, 257 bytes in `m` (filled by lr_expected); null before
+  XV* V;                   // every node of the tree but the root, in pre-order; null before success
   // --- beyond the classic record ---
-  const char* end;      // one past the last text byte (the terminating NUL)
-  const char* fault;    // note [table faults]: what stopped the parse, a constant text; null
-                        // when the parse ran by the table
-  int64_t idle;         // reductions since the last terminal string or the last shrink of the
-                        // stack (the cycle guard of note [table faults])
-  int32_t report;       // result of the last report written: 0 written, 2 could not be written
-  void* strings;        // the engine's hash index over the strings of `T` (system memory,
-                        // released by lr_parse_free); null before the first string
-  int64_t string_slots; // slots of that index (a power of two, or 0)
-  int64_t string_count; // strings in it
-  LR2_S* look_from;     // note [look-ahead memo]: the state, position and table of the
-  const char* look_at;  //   longest terminal string that the last fruitful look-ahead found;
-  int32_t look_table;   //   look_from null when none
-  LR2_S* look_to;       //   the state that string ends in
-  const char* look_end; //   the position after it
-  void* pending;        // interned strings not yet in `T` (system memory); null when none
+  const char* end;        // one past the last text byte (the terminating NUL)
+  const char* fault;      // note [table faults]: what stopped the parse, a constant text; null
+                          // when the parse ran by the table
+  int64_t idle;           // reductions since the last terminal string or the last shrink of the
+                          // stack (the cycle guard of note [table faults])
+  int32_t report;         // result of the last report written: 0 written, 2 could not be written
+  void* strings;          // the engine's hash index over the strings of `T` (system memory,
+                          // released by lr_parse_free); null before the first string
+  int64_t string_slots;   // slots of that index (a power of two, or 0)
+  int64_t string_count;   // strings in it
+  LR2_S* look_from;       // note [look-ahead memo]: the state, position and table of the
+  const char* look_at;    //   longest terminal string that the last fruitful look-ahead found;
+  int32_t look_table;     //   look_from null when none
+  LR2_S* look_to;         //   the state that string ends in
+  const char* look_end;   //   the position after it
+  void* pending;          // interned strings not yet in `T` (system memory); null when none
   int64_t pending_count;  // entries of `pending`
   int64_t pending_slots;  // room of `pending`
 };

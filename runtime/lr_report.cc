@@ -80,7 +80,9 @@ void lr__write_upto(FILE* f, const char* c, const char* end, size_t max) {
   std::fwrite(c, 1, n, f);
 }
 
-inline int64_t lr__text_column(int64_t d) { return kColumnStep * (2 * d / kColumnStep) + kTextColumn; }
+inline int64_t lr__text_column(int64_t d) {
+  return kColumnStep * (2 * d / kColumnStep) + kTextColumn;
+}
 
 // One line of the drawing: the node `pt` at depth `d`; `bar[e]` tells whether the node on the
 // path at depth e has a later visible sibling (e from 1 to d); `later` the same for `pt`.
@@ -119,8 +121,8 @@ void lr_print_parse_tree2(LR_P* /*p*/, LR_PT* PT, FILE* f, int64_t d0) {
   if (!lr__visible(PT)) return;
   if (d0 < 0) d0 = 0;
   lr__buf<char> line;
-  lr__buf<unsigned char> bar;   // by depth: a later visible sibling of the node on the path
-  lr__buf<LR_PT*> next;         // by depth: that sibling (below the start node only)
+  lr__buf<unsigned char> bar;  // by depth: a later visible sibling of the node on the path
+  lr__buf<LR_PT*> next;        // by depth: that sibling (below the start node only)
   bar.need(static_cast<size_t>(d0) + 2);
   std::memset(bar.d, 0, static_cast<size_t>(d0) + 2);
   // The ancestors of the start node, for their branch columns.
@@ -131,8 +133,8 @@ void lr_print_parse_tree2(LR_P* /*p*/, LR_PT* PT, FILE* f, int64_t d0) {
   LR_PT* pt = PT;
   int64_t d = d0;
   for (;;) {
-    LR_PT* sibling = pt == PT ? (PT->Pl.u ? lr__next_visible(PT->Pl.n) : nullptr)
-                              : lr__next_visible(pt->Pl.n);
+    LR_PT* sibling =
+        pt == PT ? (PT->Pl.u ? lr__next_visible(PT->Pl.n) : nullptr) : lr__next_visible(pt->Pl.n);
     size_t at = static_cast<size_t>(d) + 1;
     bar.need(at + 1);
     next.need(at + 1);

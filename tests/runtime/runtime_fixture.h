@@ -178,11 +178,21 @@ inline std::string line(const std::string& prefix, const std::string& name, int 
   std::string s;
   for (char ch : prefix) {
     switch (ch) {
-      case 'B': s += '\xB3'; break;
-      case 'T': s += '\xC3'; break;
-      case 'L': s += '\xC0'; break;
-      case '-': s += '\xC4'; break;
-      default: s += ch; break;
+      case 'B':
+        s += '\xB3';
+        break;
+      case 'T':
+        s += '\xC3';
+        break;
+      case 'L':
+        s += '\xC0';
+        break;
+      case '-':
+        s += '\xC4';
+        break;
+      default:
+        s += ch;
+        break;
     }
   }
   s += name;
