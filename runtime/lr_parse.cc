@@ -290,7 +290,7 @@ int32_t lr_locate_string(LR_P* p, LR2_S** S, const char** C, int32_t R) {
   if (p->look_from == *S && p->look_at == *C && p->look_table == R) {
     *S = p->look_to;
     *C = p->look_end;
-    p->idle = 0;
+    p->idle = p->run = 0;
     return 1;
   }
   const char* c = *C;
@@ -311,7 +311,7 @@ int32_t lr_locate_string(LR_P* p, LR2_S** S, const char** C, int32_t R) {
   if (found == nullptr) return 0;
   *S = found;
   *C = after;
-  p->idle = 0;
+  p->idle = p->run = 0;
   return 1;
 }
 
@@ -320,9 +320,9 @@ int32_t lr_reduce_1(LR_P* p, LR2_S** STATE, LR_PS** CURRENT, LR2_A** ACTION, int
   if (s->reduce == nullptr) return 0;
   int64_t n = s->reduce->nt;
   LR_PS* cur = *CURRENT;
-  // Only the first reduction may uncover the top entry itself; after it, the entries below the
-  // simulated top are the real ones (note [table faults]).
-  if (n < 0 || (n == 0 && step > 0) || n > cur - p->base) return 0;
+  // Only the first reduction after a terminal string may uncover the top entry itself; after
+  // it, the entries below the simulated top are the real ones (note [table faults]).
+  if (n < 0 || (n == 0 && (step > 0 || p->run > 0)) || n > cur - p->base) return 0;
   LR_PS* u = cur - n;
   if (u > p->current) return 0;
   LR2_A* a = lr__reaction(s, u->state->states);
@@ -425,6 +425,9 @@ int32_t lr_reduce(LR_P* p, LR2_S** S, const char** C, const char** c) {
   if (n < 0 || n > p->current - p->base) {
     return lr__fault(p, "a reduction would pop below the bottom of the stack");
   }
+  if (n == 0 && p->run > 0) {
+    return lr__fault(p, "a reduction without non-terminal components follows no string");
+  }
   LR_PS* u = p->current - n;
   LR2_A* a = lr__reaction(s, u->state->states);
   if (a == nullptr) return lr__fault(p, "a reduction has no reaction for the uncovered state");
@@ -468,6 +471,7 @@ int32_t lr_reduce(LR_P* p, LR2_S** S, const char** C, const char** c) {
   }
   LR_PS* w = u + a->push;
   if (w < p->current) p->idle = 0;
+  ++p->run;
   if (w >= p->top) {
     lr__grow(p);
     w = p->current + 1;

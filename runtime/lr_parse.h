@@ -14,9 +14,12 @@
 //
 // note [table faults]: a table that passed loading can still be one that no compile produced.
 // A reduction from a state without a rule, without a reaction for the uncovered state, that
-// would pop below the bottom entry, that would hang a node twice, or that belongs to a cycle of
-// reductions which consumes no text, ends the parse as a failure (with the error report) and
-// sets `fault`; the look-ahead and the expected-symbol walk stop at the same places.
+// would pop below the bottom entry, that would hang a node twice, that removes no entry without
+// directly following a terminal string (only a string's own rule has no non-terminal
+// component), or that belongs to a cycle of reductions which consumes no text, ends the parse
+// as a failure (with the error report) and sets `fault`; the look-ahead and the
+// expected-symbol walk stop at the same places. So between two terminal strings the stack
+// never grows by more than one entry, and at each depth each state comes up at most once.
 #pragma once
 
 #include <cstddef>
@@ -102,8 +105,9 @@ struct LR_P {
   const char* end;        // one past the last text byte (the terminating NUL)
   const char* fault;      // note [table faults]: what stopped the parse, a constant text; null
                           // when the parse ran by the table
-  int64_t idle;           // reductions since the last terminal string or the last shrink of the
-                          // stack (the cycle guard of note [table faults])
+  int64_t idle;           // reductions since the last terminal string or the last shrink of
+                          // the stack (the cycle guard of note [table faults])
+  int64_t run;            // reductions since the last terminal string
   int32_t report;         // result of the last report written: 0 written, 2 could not be written
   void* strings;          // the engine's hash index over the strings of `T` (system memory,
                           // released by lr_parse_free); null before the first string
