@@ -9,6 +9,8 @@
 #include "support/m.h"
 
 #include <fcntl.h>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +32,21 @@ constexpr int64_t MAX_REQUEST = INT64_MAX / 4;
 // checking allocator abort the process instead of the clear message.
 constexpr size_t MAX_SYSTEM_BLOCK = size_t{1} << 40;
 constexpr size_t AREA_FILE_PREFIX = 8;  // the words a and U in front of the image
+
+// note [memory budget]: on a system that overcommits, the allocator never refuses a block; a
+// grammar whose optional expansion grows without end would run until the kernel kills the
+// process. Blocks are therefore counted against a budget, and a block beyond it is a refusal.
+std::atomic<size_t> budget_used{0};
+std::atomic<size_t> budget_limit{0};  // 0: not yet set, take m_default_limit() on first use
+
+size_t m__limit() {
+  size_t l = budget_limit.load(std::memory_order_relaxed);
+  if (l == 0) {
+    l = m_default_limit();
+    budget_limit.store(l, std::memory_order_relaxed);
+  }
+  return l;
+}
 
 constexpr int64_t round_up(int64_t n, int64_t a) { return (n + a - 1) / a * a; }
 
@@ -179,8 +196,29 @@ void m_fatal_out_of_memory() {
   std::exit(M_EXIT_OUT_OF_MEMORY);
 }
 
+size_t m_default_limit() {
+  long pages = ::sysconf(_SC_PHYS_PAGES);
+  long page = ::sysconf(_SC_PAGESIZE);
+  size_t l = pages > 0 && page > 0 ? static_cast<size_t>(pages) / 4 * 3 * static_cast<size_t>(page)
+                                   : MAX_SYSTEM_BLOCK;
+  for (int r : {RLIMIT_AS, RLIMIT_DATA}) {
+    struct rlimit rl;
+    if (::getrlimit(r, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY && rl.rlim_cur < l) {
+      l = static_cast<size_t>(rl.rlim_cur);
+    }
+  }
+  return l;
+}
+
+void m_set_limit(size_t bytes) {
+  budget_limit.store(bytes ? bytes : m_default_limit(), std::memory_order_relaxed);
+}
+
+size_t m_memory_used() { return budget_used.load(std::memory_order_relaxed); }
+
 void* m_alloc_area(size_t size) {
   if (size > MAX_SYSTEM_BLOCK) m_fatal_out_of_memory();
+  if (budget_used.load(std::memory_order_relaxed) + size > m__limit()) m_fatal_out_of_memory();
   if (size == 0) size = 1;
   void* b = std::calloc(1, size);
   if (b && reinterpret_cast<uintptr_t>(b) % ALIGN != 0) {
@@ -190,10 +228,15 @@ void* m_alloc_area(size_t size) {
     if (b) std::memset(b, 0, size);
   }
   if (!b) m_fatal_out_of_memory();
+  budget_used.fetch_add(::malloc_usable_size(b), std::memory_order_relaxed);
   return b;
 }
 
-void m_free_area(void* at) { std::free(at); }
+void m_free_area(void* at) {
+  if (!at) return;
+  budget_used.fetch_sub(::malloc_usable_size(at), std::memory_order_relaxed);
+  std::free(at);
+}
 
 M* m_open(int64_t size) {
   if (size < 0) size = 0;

@@ -145,6 +145,17 @@ void* m_alloc_area(size_t size);
 // Returns a block from m_alloc_area to the system; null is ignored.
 void m_free_area(void* at);
 
+// Blocks from m_alloc_area (and so every set) count against a budget of the process: a block
+// that would pass it is refused like one the system refuses, so a grammar or a text too large
+// for the machine ends with the out-of-memory message instead of being killed by the kernel.
+// The default is three quarters of the physical memory, or the address-space or data limit of
+// the process when one is set and lower.
+size_t m_default_limit();
+// Sets the budget in bytes; 0 restores the default.
+void m_set_limit(size_t bytes);
+// Bytes of the blocks handed out by m_alloc_area and not yet returned.
+size_t m_memory_used();
+
 // Typed allocation: one zero-filled T (or `n` of them) from the set, aligned for T.
 template <class T>
 inline T* m_new(M* p) {

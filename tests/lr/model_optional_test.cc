@@ -113,5 +113,26 @@ TEST(OptionalExpansion, LongRuleRunsWithoutRecursion) {
   lr_fixture_free(f.lr);
 }
 
+// Thirty optional components ask for 2^30 - 1 copies: the expansion runs into the memory budget
+// and ends with the out-of-memory message, where the kernel would otherwise kill the process.
+void expand_thirty_optionals() {
+  std::string rule = "A (";
+  std::string defs;
+  for (int i = 0; i < 30; ++i) {
+    rule += "B" + std::to_string(i) + " (OPTIONAL) ";
+    defs += " B" + std::to_string(i) + " ('b')";
+  }
+  std::string text = "LR (TITLE ('t') RULES (" + rule + "Z)" + defs + " Z ('z')))";
+  m_set_limit(m_memory_used() + (size_t{64} << 20));
+  if (!std::freopen("/dev/null", "w", stderr)) std::_Exit(99);
+  (void)lr_fixture_model(text.c_str());
+  std::_Exit(98);
+}
+
+TEST(OptionalExpansionDeathTest, ExponentialGrowthEndsWithTheMemoryMessage) {
+  EXPECT_EXIT(expand_thirty_optionals(), testing::ExitedWithCode(M_EXIT_OUT_OF_MEMORY),
+              "");
+}
+
 }  // namespace
 }  // namespace tavo

@@ -292,12 +292,32 @@ TEST(MemoryDeathTest, RefusedRequestsEndTheProcess) {
       {__LINE__, [] { (void)m_alloc_area(SIZE_MAX); }},
       {__LINE__, [] { (void)m_new_array<int64_t>(m_open(0), SIZE_MAX / 4); }},
       {__LINE__, [] { m_fatal_out_of_memory(); }},
+      // a set that grows past the budget, although the system would still give blocks
+      {__LINE__,
+       [] {
+         m_set_limit(m_memory_used() + (size_t{1} << 20));
+         M* p = m_open(0);
+         for (;;) (void)m_alloc(p, 4000);
+       }},
   };
   for (const Row& row : rows) {
     EXPECT_EXIT(fatal_with_stdout_in(out, row.what), testing::ExitedWithCode(20), "")
         << "line " << row.line;
     EXPECT_EQ(read_file(out), "Fatal error: out of memory\n") << "line " << row.line;
   }
+}
+
+TEST(Memory, BudgetCountsBlocksUntilTheyAreReturned) {
+  size_t before = m_memory_used();
+  void* b = m_alloc_area(100000);
+  EXPECT_GE(m_memory_used(), before + 100000);
+  m_free_area(b);
+  EXPECT_EQ(m_memory_used(), before);
+  M* p = m_open(50000);
+  EXPECT_GE(m_memory_used(), before + 50000);
+  m_close(p);
+  EXPECT_EQ(m_memory_used(), before);
+  EXPECT_GT(m_default_limit(), size_t{0});
 }
 
 }  // namespace
