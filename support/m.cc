@@ -199,7 +199,7 @@ void m_fatal_out_of_memory() {
 size_t m_default_limit() {
   long pages = ::sysconf(_SC_PHYS_PAGES);
   long page = ::sysconf(_SC_PAGESIZE);
-  size_t l = pages > 0 && page > 0 ? static_cast<size_t>(pages) / 4 * 3 * static_cast<size_t>(page)
+  size_t l = pages > 0 && page > 0 ? static_cast<size_t>(pages) / 2 * static_cast<size_t>(page)
                                    : MAX_SYSTEM_BLOCK;
   for (int r : {RLIMIT_AS, RLIMIT_DATA}) {
     struct rlimit rl;

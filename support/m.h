@@ -148,7 +148,8 @@ void m_free_area(void* at);
 // Blocks from m_alloc_area (and so every set) count against a budget of the process: a block
 // that would pass it is refused like one the system refuses, so a grammar or a text too large
 // for the machine ends with the out-of-memory message instead of being killed by the kernel.
-// The default is three quarters of the physical memory, or the address-space or data limit of
+// The default is half the physical memory (the rest is left to the process's other memory and
+// to the machine), or the address-space or data limit of
 // the process when one is set and lower.
 size_t m_default_limit();
 // Sets the budget in bytes; 0 restores the default.
