@@ -79,8 +79,26 @@ void lr__option_conflicts(LR* lr, LR_RC* rc, LR_RC* rco) {
   }
 }
 
-// A copy of the action `a` leaving from `e`: numbered and listed, in no tree.
-LR_A* lr__replay_copy(LR* lr, const LR_A* a, LR_S* e) {
+// The copy of the action `a` leaving from `e`, as the closure replay makes it for a rule it
+// walked to its end at `cur`: numbered (every copy takes the next number) and listed, in no
+// tree, then recorded as a reaction of `cur` for the rule `r`.
+// note [unkept replay copies]: when `cur` already has a reaction under the copy's key with the
+// copy's target, the copy can enter no tree and no message can name it; nothing ever reaches
+// it and pruning would unlink it and count it in `eA`. Such a copy takes its number and is
+// counted in `eA` at once instead of being kept, so that a machine with many identifications
+// does not hold one record per closure rule and identification; the reduction is recorded all
+// the same. Every count and every surviving record is the one the kept copy would give.
+void lr__replay_copy(LR* lr, const LR_A* a, LR_S* e, LR_S* cur, LR_R* r) {
+  const uint32_t key = static_cast<uint32_t>(e->identify->states);
+  const LR_A* there = x_tree_get_int<LR_A>(cur->identify->REACTION, key);
+  if (there && there->to == a->to) {
+    LR_A unkept = *a;
+    unkept.from = e;
+    unkept.actions = ++lr->ACTIONS;
+    lr->eA++;
+    lr_reduction(lr, cur, &unkept, r);
+    return;
+  }
   LR_A* c = m_new<LR_A>(lr->m);
   *c = *a;
   c->from = e;
@@ -91,7 +109,7 @@ LR_A* lr__replay_copy(LR* lr, const LR_A* a, LR_S* e) {
   c->lr_a.d = c;
   c->actions = ++lr->ACTIONS;
   x_list_append(&lr->LR_A, &c->lr_a);
-  return c;
+  lr_reduction(lr, cur, c, r);
 }
 
 // An action of the closure whose non terminal's rules are still to be added.
@@ -285,7 +303,7 @@ LR_S* lr__resume(LR* lr, LR__FRAME* F) {
         break;
       case LR__CLOSURE_WALK: {
         if (!F->cl) {
-          lr_reduction(lr, F->cur, lr__replay_copy(lr, F->fa, F->e), F->r);
+          lr__replay_copy(lr, F->fa, F->e, F->cur, F->r);
           F->step = LR__CLOSURE_RULE;
           break;
         }

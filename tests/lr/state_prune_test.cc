@@ -11,8 +11,9 @@ namespace tavo {
 namespace {
 
 // S = A S: the state after A (2) repeats itself after A A, so state 5 is identified with 2,
-// and the closure replay of 5 makes a copy of the action over S from 2 that enters no
-// reaction tree.
+// and the closure replay of 5 makes a copy of the action over S from 2 whose key state 4
+// already has with the same target: the copy takes number 5 and is counted as removed at once
+// (note [unkept replay copies]).
 constexpr const char* kRightRecursion =
     "LR (TITLE ('t') RULES (\n"
     "S (A S)\n"
@@ -33,14 +34,8 @@ TEST(StatePrune, IdentifiedStateAndUnusedReplayCopyAreRemoved) {
   // State 4 is found as its own kernel when its creator reaches it: counted all the same.
   EXPECT_EQ(lr->ISTATES, 2);
   EXPECT_EQ(lr->ACTIONS, 5);
-  LR_A* copy = x_data<LR_A>(lr->LR_A.l);
-  ASSERT_NE(copy, nullptr);
-  EXPECT_EQ(copy->actions, 5);
-  EXPECT_EQ(copy->from, t.s(5));
-  EXPECT_EQ(copy->to, t.s(4));
-  EXPECT_STREQ(x_tree_key_text(&copy->action), "S");
-  EXPECT_EQ(copy->action.u, nullptr);
-  EXPECT_EQ(copy->k, 2u);  // carried over from the action over S from 2, a reaction of 4
+  EXPECT_EQ(lr->eA, 1);
+  EXPECT_EQ(x_data<LR_A>(lr->LR_A.l)->actions, 4);
 
   lr_reduce_states(lr);
   lr_remove_states(lr);
@@ -55,17 +50,46 @@ TEST(StatePrune, IdentifiedStateAndUnusedReplayCopyAreRemoved) {
   EXPECT_EQ(lr->eA, 1);
   EXPECT_EQ(lr->eAt, 0);
   EXPECT_EQ(lr->STATES - lr->eS, 6);
-  EXPECT_EQ(copy->required, 0u);
   EXPECT_EQ(t.s(5)->required, 0u);
   int32_t listed = 0;
   for (LR_A* a : x_list_items<LR_A>(&lr->LR_A)) {
     EXPECT_EQ(a->required, 1u);
     EXPECT_EQ(a->to->identify, a->to);
-    EXPECT_NE(a, copy);
     listed++;
   }
   EXPECT_EQ(listed, lr->ACTIONS - lr->eA);
   EXPECT_EQ(lr_error_count(lr), 0);
+  lr_test_free(&t);
+}
+
+// A replay copy that meets another target under its key is kept: 0025 names it, and pruning
+// removes it. (A = A is a left recursion without a base; B is unused.)
+constexpr const char* kKeptCopy =
+    "LR (TITLE ('t') RULES (\n"
+    "S (A S (ZERO))\n"
+    "A (A)\n"
+    "B ('a')\n"
+    "))\n";
+
+TEST(StatePrune, ReplayCopyNamedByAMessageIsKeptAndPruned) {
+  LR_TEST_MACHINE t = lr_test_machine(kKeptCopy, 206);
+  LR* lr = t.lr;
+  const LR_A* named = nullptr;
+  for (LR_ERROR* e : lr_test_records(lr)) {
+    if (e->doubled.action1 && x_tree_get<LR_A>(e->doubled.action1->from->NT,
+                                                x_tree_key_text(&e->doubled.action1->action)) !=
+                                  e->doubled.action1) {
+      named = e->doubled.action1;
+    }
+  }
+  ASSERT_NE(named, nullptr);
+  bool listed = false;
+  for (LR_A* a : x_list_items<LR_A>(&lr->LR_A)) listed = listed || a == named;
+  EXPECT_TRUE(listed);
+  lr_reduce_states(lr);
+  lr_remove_states(lr);
+  EXPECT_EQ(named->required, 0u);
+  for (LR_A* a : x_list_items<LR_A>(&lr->LR_A)) EXPECT_NE(a, named);
   lr_test_free(&t);
 }
 
