@@ -45,13 +45,13 @@ std::string lr__dir_of(const char* target) {
   return std::string(target, static_cast<size_t>(slash - target));
 }
 
-// A fresh hidden name beside `target`: its directory, ".", its base name, `kind` and a number.
+// A fresh hidden name beside `target`: its directory, ".tavo-", the process, a number and
+// `kind`. The target's base name is left out so that the hidden name stays short whatever the
+// length of the target's.
 std::string lr__hidden_name(const char* target, const char* kind) {
   static std::atomic<unsigned> serial{0};
-  const char* slash = std::strrchr(target, '/');
-  std::string base = slash == nullptr ? target : slash + 1;
-  unsigned tag = static_cast<unsigned>(getpid()) * 7919u + (++serial) * 104729u;
-  return lr__dir_of(target) + "/." + base + kind + std::to_string(tag);
+  return lr__dir_of(target) + "/.tavo-" + std::to_string(static_cast<long>(getpid())) + "-" +
+         std::to_string(++serial) + kind;
 }
 
 constexpr int kNameAttempts = 100;  // fresh names tried before giving up

@@ -461,7 +461,10 @@ int32_t lr_reduce(LR_P* p, LR2_S** S, const char** C, const char** c) {
         result->k = nt->name;
         (void)lr__append(p, result, pt);  // both are new
       } else if (a->repeat == kRepeatLoop) {
+        // A faulty table can hand the list itself to the new element (the same node on two
+        // entries); hanging the element below it then would close a cycle.
         result = u->pt;
+        if (result->Pl.u != nullptr) return lr__fault(p, "a repetition continues without its list");
         (void)lr__append(p, result, pt);  // pt is new
       }
       break;
