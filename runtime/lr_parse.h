@@ -208,7 +208,7 @@ XV* lr_linearize_tree(LR_P* p);
 // Draws the subtree `PT` into `f` at depth 0 (a null node as an empty line).
 void lr_print_parse_tree(LR_P* p, LR_PT* PT, FILE* f);
 // Draws the subtree `PT` into `f` with `PT` at depth `d` (branch columns left of column 0 are
-// not drawn).
+// not drawn). Nodes deeper than 100 levels are drawn at the columns of depth 100.
 void lr_print_parse_tree2(LR_P* p, LR_PT* PT, FILE* f, int64_t d);
 
 // Writes the string nodes below `P` in text order, each after its line feeds and spaces.

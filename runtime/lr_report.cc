@@ -23,6 +23,7 @@ constexpr int64_t kColumnStep = 10;          // the text column moves by this ev
 constexpr int kNameWidth = 16;               // expected non terminals
 constexpr int kNumberWidth = 8;              // stack entry numbers and the "Text:" label
 constexpr size_t kStackText = 219;           // text shown per stack entry
+constexpr int64_t kDrawDepth = 100;         // deeper nodes are drawn at this depth's columns
 constexpr int kCodes = 256;
 constexpr size_t kNextSize = 257;
 
@@ -86,8 +87,11 @@ inline int64_t lr__text_column(int64_t d) {
 
 // One line of the drawing: the node `pt` at depth `d`; `bar[e]` tells whether the node on the
 // path at depth e has a later visible sibling (e from 1 to d); `later` the same for `pt`.
-void lr__draw_line(FILE* f, const LR_PT* pt, int64_t d, const unsigned char* bar, bool later,
+// Depths beyond kDrawDepth are drawn at that depth, so that a line never grows with the depth
+// of the text and the drawing stays in proportion to the tree.
+void lr__draw_line(FILE* f, const LR_PT* pt, int64_t depth, const unsigned char* bar, bool later,
                    lr__buf<char>* line) {
+  const int64_t d = depth < kDrawDepth ? depth : kDrawDepth;
   const int64_t K = lr__text_column(d);
   unsigned char* s = reinterpret_cast<unsigned char*>(line->need(static_cast<size_t>(K)));
   std::memset(s, ' ', static_cast<size_t>(K));

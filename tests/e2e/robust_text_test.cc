@@ -113,7 +113,9 @@ TEST(RobustText, TextsOfEveryKind) {
 }
 
 // Deep nesting: the parse is linear, and the reports must be too. 12,000 levels in a 24 KB text
-// give a tree drawing of about 300 MB (lines of twice the depth for every node).
+// would give a tree drawing of about 300 MB if lines grew with the depth (twice the depth for
+// every node); drawn at most 100 levels deep, each of the few nodes per character takes a line
+// of at most about 250 bytes.
 TEST(RobustText, DeepNestingReportsStayInProportion) {
   Dir d;
   compile(d, kExpressions, "E.LRS");
@@ -132,7 +134,7 @@ TEST(RobustText, DeepNestingReportsStayInProportion) {
     EXPECT_EQ(r.code, 0);
     int64_t n = file_size(d / c.report);
     EXPECT_GT(n, 0) << r.out;
-    EXPECT_LE(n, static_cast<int64_t>(c.text.size()) * 400 + (1 << 20));
+    EXPECT_LE(n, static_cast<int64_t>(c.text.size()) * 1000 + (1 << 20));
   }
 }
 

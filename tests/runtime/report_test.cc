@@ -109,7 +109,7 @@ TEST(Report, TextColumnMovesEveryFiveLevelsAndCutsNames) {
   EXPECT_EQ(rt_test::draw(nullptr, R), want);
 }
 
-TEST(Report, DeepTreeIsDrawnWithoutRecursion) {
+TEST(Report, DeepTreeIsDrawnWithoutRecursionAndInProportion) {
   Nodes n;
   LR_PT* R = n.node("R");
   LR_PT* p = R;
@@ -119,8 +119,10 @@ TEST(Report, DeepTreeIsDrawnWithoutRecursion) {
   size_t last = s.rfind('\n', s.size() - 2);
   ASSERT_NE(last, std::string::npos);
   std::string tail = s.substr(last + 1);
-  // Depth 3000: text column 10 * 600 + 36; the corner at 5998, the stroke, the name.
-  EXPECT_EQ(tail, std::string(5998, ' ') + "\xC0\xC4n" + std::string(35, ' ') + "\n");
+  // Depth 3000 is drawn at depth 100: text column 10 * 20 + 36; the corner at 198, the stroke,
+  // the name. Every line is at most that long, so the drawing grows with the node count only.
+  EXPECT_EQ(tail, std::string(198, ' ') + "\xC0\xC4n" + std::string(35, ' ') + "\n");
+  EXPECT_LE(s.size(), static_cast<size_t>(depth + 1) * 237);
 }
 
 TEST(Report, ParseReportOfTheExample) {
