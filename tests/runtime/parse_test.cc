@@ -416,6 +416,18 @@ TEST(Parse, TableFaultsEndTheParseAsAFailure) {
          e.reactions();
          e.over_B->repeat = 2;
        }},
+      // B continues a repetition on A's node and pushes, so that node stands on two entries;
+      // a one-entry reduction over B's entry then takes it as the element of a repetition
+      // that continues the list of the entry below, the same node: the list would become its
+      // own descendant.
+      {__LINE__, "xy",
+       [](rt_test::ExampleTable& e) {
+         e.b.reaction(e.s3, e.rule_A, 0, e.over_A);
+         e.over_B->repeat = 2;
+         e.b.reaction(e.s5, e.rule_B, 2, e.over_B);
+         tavo::LR2_A* loop = e.b.action(e.s2, e.rc_start, e.s1, 1, 2);
+         e.b.reaction(e.s4, e.b.rule("U", 1), 2, loop);
+       }},
       // A non terminal of an unknown kind.
       {__LINE__, "xy",
        [](rt_test::ExampleTable& e) {
