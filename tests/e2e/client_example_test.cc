@@ -6,57 +6,12 @@
 
 #include "e2e/e2e_util.h"
 
-#ifndef TAVO_CXX
-#define TAVO_CXX "c++"
-#endif
 #ifndef TAVO_LIB
 #define TAVO_LIB TAVO_BINARY_DIR "/libtavo.a"
 #endif
 
 namespace tavo_e2e {
 namespace {
-
-// Runs `argv` (found through PATH) in `dir` with standard output and error into the file `out`
-// of `dir`; the exit code, or 128 + the signal that ended it.
-int run(const std::string& dir, const std::vector<std::string>& argv, const std::string& out) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int fd = ::open((dir + "/" + out).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int in = ::open("/dev/null", O_RDONLY);
-    if (fd < 0 || in < 0 || ::chdir(dir.c_str()) != 0) ::_exit(127);
-    ::dup2(in, 0);
-    ::dup2(fd, 1);
-    ::dup2(fd, 2);
-    ::alarm(kRunLimitSeconds);  // a safety net against a hang, not a measurement
-    ::execvp(args[0], args.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
-  return exit_code(status);
-}
-
-// The flags the client is built with: those of the library, whose objects it links.
-std::vector<std::string> cxx(const std::string& dir) {
-  std::string src = TAVO_SOURCE_DIR;
-  std::vector<std::string> v = {
-      TAVO_CXX,  "-std=c++20", "-Wall", "-Wextra", "-Werror", "-I" + src, "-I" + src + "/runtime",
-      "-I" + dir};
-#if defined(__SANITIZE_ADDRESS__)
-  for (const char* f : {"-fsanitize=address,undefined", "-fno-sanitize-recover=undefined"}) {
-    v.push_back(f);
-  }
-#endif
-  return v;
-}
-
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 // One build of the example for the whole suite: compiling under the sanitizers takes a while.
 class ClientExample : public ::testing::Test {
@@ -69,15 +24,12 @@ class ClientExample : public ::testing::Test {
       write_file(d / f, read_file(src + f));
     tavo_ = run_tavo(d.path(), {"CONF.GR"});
     if (tavo_.code != 0) return;
-    cc_ = run(d.path(),
-              cxx(d.path()) + std::vector<std::string>{"-DLRX_STRUCT=\"CONF.STR\"", "-x", "c++",
-                                                       "-c", "CONF.CC", "-o", "CONF.o"},
-              "cc.out");
+    cc_ = test_files::run_cxx(
+        d.path(), {"-DLRX_STRUCT=\"CONF.STR\"", "-x", "c++", "-c", "CONF.CC", "-o", "CONF.o"},
+        "cc.out");
     if (cc_ != 0) return;
-    link_ = run(d.path(),
-                cxx(d.path()) + std::vector<std::string>{"client.cc", "CONF.o", TAVO_LIB,
-                                                         "-lpthread", "-o", "client"},
-                "link.out");
+    link_ = test_files::run_cxx(
+        d.path(), {"client.cc", "CONF.o", TAVO_LIB, "-lpthread", "-o", "client"}, "link.out");
   }
   static void TearDownTestSuite() {
     delete dir_;
@@ -111,7 +63,8 @@ TEST_F(ClientExample, TavoWritesTheTableAndTheGeneratedFiles) {
 // The shipped sample: sections and settings printed while the parse runs, the stop after each
 // section (the last one stops in the final reductions), and the totals from the finished tree.
 TEST_F(ClientExample, ReadsTheSample) {
-  int code = run(dir_->path(), {"./client", "CONF.LRS", "CONF.TXT"}, "sample.out");
+  int code =
+      test_files::run_program(dir_->path(), {"./client", "CONF.LRS", "CONF.TXT"}, "sample.out");
   EXPECT_EQ(code, 0);
   EXPECT_EQ(read_file(*dir_ / "sample.out"),
             "section server\n"
@@ -160,7 +113,7 @@ TEST_F(ClientExample, TextsAndFilesItMeets) {
     std::filesystem::remove(*dir_ / "IN.TXT");
     std::filesystem::remove(*dir_ / "IN.ERR");
     if (!c.text.empty()) write_file(*dir_ / "IN.TXT", c.text);
-    int code = run(dir_->path(), {"./client", c.table, "IN.TXT"}, "case.out");
+    int code = test_files::run_program(dir_->path(), {"./client", c.table, "IN.TXT"}, "case.out");
     EXPECT_EQ(code, c.code);
     std::string out = normalize(read_file(*dir_ / "case.out"), dir_->path());
     EXPECT_EQ(match_lines(c.expected, out), "") << out;

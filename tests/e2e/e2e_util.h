@@ -1,5 +1,6 @@
 // Running the real tavo binary in a private temporary directory: with standard input from a
-// file (no terminal), or on a pseudo-terminal for the keyboard monitor.
+// file (no terminal) and optional limits on time, memory and file size, or on a pseudo-terminal
+// for the keyboard monitor.
 #pragma once
 
 #include <fcntl.h>
@@ -8,11 +9,13 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -21,41 +24,17 @@
 #include <string>
 #include <vector>
 
+#include "test_files.h"
+
 namespace tavo_e2e {
 
 // Deadline for any one run: a safety net against a hang, not a measurement.
 constexpr int kRunLimitSeconds = 300;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string t = (std::filesystem::temp_directory_path() / "tavo-e2e-XXXXXX").string();
-    if (::mkdtemp(t.data()) != nullptr) path_ = std::filesystem::canonical(t).string();
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-inline void write_file(const std::string& path, const std::string& text) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-inline std::string read_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using test_files::exists;
+using test_files::read_file;
+using test_files::TempDir;
+using test_files::write_file;
 
 // Every file name in `dir` and below, hidden ones included, relative to `dir`.
 inline std::set<std::string> files_in(const std::string& dir) {
@@ -66,10 +45,19 @@ inline std::set<std::string> files_in(const std::string& dir) {
   return names;
 }
 
+// What a run may use before it is ended; 0 for no limit.
+struct Limits {
+  int seconds = kRunLimitSeconds;  // wall clock
+  int64_t rss_bytes = 0;           // resident memory
+  int64_t file_bytes = 0;          // largest file the run may write
+};
+
 struct RunResult {
-  int code = -1;    // exit code, or 128 + signal
-  std::string out;  // standard output (on a terminal: everything the terminal showed)
-  std::string err;  // standard error
+  int code = -1;           // exit code, or 128 + signal
+  bool timed_out = false;  // killed at the time limit
+  bool too_big = false;    // killed at the memory limit
+  std::string out;         // standard output (on a terminal: everything the terminal showed)
+  std::string err;         // standard error
 };
 
 inline int exit_code(int status) {
@@ -86,9 +74,16 @@ inline std::vector<char*> argv_of(const std::vector<std::string>& args) {
   return v;
 }
 
-// Runs tavo with `args` in `dir`, standard input from `input` (not a terminal).
+inline int64_t rss_of(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/statm");
+  int64_t size = 0, resident = 0;
+  if (!(f >> size >> resident)) return 0;
+  return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+// Runs tavo with `args` in `dir`, standard input from `input` (not a terminal), within `limits`.
 inline RunResult run_tavo(const std::string& dir, const std::vector<std::string>& args,
-                          const std::string& input = "/dev/null") {
+                          const std::string& input = "/dev/null", const Limits& limits = {}) {
   RunResult r;
   int out[2], err[2];
   if (::pipe(out) != 0 || ::pipe(err) != 0) return r;
@@ -97,6 +92,11 @@ inline RunResult run_tavo(const std::string& dir, const std::vector<std::string>
   if (pid == 0) {
     int in = ::open(input.c_str(), O_RDONLY);
     if (in < 0 || ::chdir(dir.c_str()) != 0) ::_exit(127);
+    if (limits.file_bytes > 0) {
+      rlimit fs{static_cast<rlim_t>(limits.file_bytes), static_cast<rlim_t>(limits.file_bytes)};
+      ::setrlimit(RLIMIT_FSIZE, &fs);
+      ::signal(SIGXFSZ, SIG_IGN);  // a write beyond the limit fails instead of killing
+    }
     ::dup2(in, 0);
     ::dup2(out[1], 1);
     ::dup2(err[1], 2);
@@ -107,31 +107,48 @@ inline RunResult run_tavo(const std::string& dir, const std::vector<std::string>
   }
   ::close(out[1]);
   ::close(err[1]);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kRunLimitSeconds);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limits.seconds);
   pollfd p[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
   int open_ends = 2;
   char buf[65536];
-  while (open_ends > 0 && std::chrono::steady_clock::now() < deadline) {
-    if (::poll(p, 2, 1000) <= 0) continue;
-    for (int i = 0; i < 2; ++i) {
-      if (p[i].fd < 0 || p[i].revents == 0) continue;
-      ssize_t n = ::read(p[i].fd, buf, sizeof buf);
-      if (n > 0) {
-        (i == 0 ? r.out : r.err).append(buf, static_cast<size_t>(n));
-      } else {
-        ::close(p[i].fd);
-        p[i].fd = -1;
-        --open_ends;
-      }
-    }
-  }
-  if (open_ends > 0) ::kill(pid, SIGKILL);
   int status = 0;
-  ::waitpid(pid, &status, 0);
-  r.code = exit_code(status);
+  bool reaped = false;
+  while (!reaped) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      r.timed_out = true;
+      break;
+    }
+    if (limits.rss_bytes > 0 && rss_of(pid) > limits.rss_bytes) {
+      r.too_big = true;
+      break;
+    }
+    if (open_ends > 0) {
+      if (::poll(p, 2, 20) > 0) {
+        for (auto& q : p) {
+          if (q.fd < 0 || q.revents == 0) continue;
+          ssize_t n = ::read(q.fd, buf, sizeof buf);
+          if (n > 0) {
+            (&q == &p[0] ? r.out : r.err).append(buf, static_cast<size_t>(n));
+          } else {
+            ::close(q.fd);
+            q.fd = -1;
+            --open_ends;
+          }
+        }
+      }
+    } else {
+      ::usleep(5000);
+    }
+    if (open_ends == 0) reaped = ::waitpid(pid, &status, WNOHANG) == pid;
+  }
+  if (!reaped) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  }
   for (auto& q : p) {
     if (q.fd >= 0) ::close(q.fd);
   }
+  r.code = exit_code(status);
   return r;
 }
 

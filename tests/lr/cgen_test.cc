@@ -1,6 +1,7 @@
 // The generated C interface: the structure, number and code files of the SUMS grammar checked
 // line by line against golden files, the numbering and naming rules, the append to an existing
-// structure file, and the generated files compiled with g++ against "lrx.inc".
+// structure file, and the generated files compiled with the compiler of this build against
+// "lrx.inc".
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -173,13 +174,8 @@ TEST(Cgen, CommentBoxAndStructName) {
   EXPECT_STREQ(tavo::lr_struct_name(&nt, buf, sizeof buf, &i), "Ignore_2");
 }
 
-std::string gxx(const std::string& dir) {
-  std::string src = TAVO_SOURCE_DIR;
-  return "g++ -std=c++20 -Wall -Wextra -Werror -I'" + src + "' -I'" + src + "/runtime' -I'" + dir +
-         "' ";
-}
-
-// The generated files of SUMS compile with g++ against the project's "lrx.inc".
+// The generated files of SUMS compile with the compiler of this build against the project's
+// "lrx.inc".
 TEST(Cgen, GeneratedCodeCompiles) {
   ScratchDir dir;
   auto lr = compile("X", kSums);
@@ -192,12 +188,14 @@ TEST(Cgen, GeneratedCodeCompiles) {
                         "static_assert(SUMS_SUM_n == 5 && SUMS_n == 8);\n"
                         "int main() { SUMS_cmd c{}; (void)c; SUMS_NT_SUM s{}; "
                         "return s.NUMBER == nullptr ? 0 : 1; }\n");
-  std::string cmd = gxx(dir.path()) + "-fsyntax-only '" + dir.file("use.cc") + "' 2>&1";
-  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  EXPECT_EQ(test_files::run_cxx(dir.path(), {"-fsyntax-only", "use.cc"}, "use.out"), 0)
+      << read_file(dir.file("use.out"));
   // The code file compiled on its own, with the structure file named by LRX_STRUCT.
-  cmd = gxx(dir.path()) + "-fsyntax-only -DLRX_STRUCT='\"SUMS.STR\"' -x c++ '" +
-        dir.file("SUMS.CC") + "' 2>&1";
-  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  EXPECT_EQ(test_files::run_cxx(
+                dir.path(), {"-fsyntax-only", "-DLRX_STRUCT=\"SUMS.STR\"", "-x", "c++", "SUMS.CC"},
+                "code.out"),
+            0)
+      << read_file(dir.file("code.out"));
 }
 
 // A client program built from the generated files and the library loads the saved table, parses
@@ -245,14 +243,12 @@ TEST(Cgen, GeneratedCodeFillsStructuresFromAParsedTree) {
   ASSERT_NE(lr, nullptr);
   ASSERT_EQ(lr->errors.severe, 0);
   tavo_test::write_file(dir.file("client.cc"), kClient);
-  std::string flags;
-#if defined(__SANITIZE_ADDRESS__)
-  flags = "-fsanitize=address,undefined ";  // the library was built with the sanitizers
-#endif
-  std::string cmd = gxx(dir.path()) + flags + "-o '" + dir.file("client") + "' '" +
-                    dir.file("client.cc") + "' '" + lib + "' -lpthread 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  cmd = "'" + dir.file("client") + "' '" + dir.file("SUMS.LRS") + "' > '" + dir.file("out") + "'";
+  ASSERT_EQ(
+      test_files::run_cxx(dir.path(), {"-o", "client", "client.cc", lib, "-lpthread"}, "link.out"),
+      0)
+      << read_file(dir.file("link.out"));
+  std::string cmd =
+      "'" + dir.file("client") + "' '" + dir.file("SUMS.LRS") + "' > '" + dir.file("out") + "'";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   EXPECT_EQ(read_file(dir.file("out")),
             "SUMS.SUM set\n"

@@ -2,24 +2,14 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "lr/lr_mess.h"
+#include "test_files.h"
 
 namespace tavo {
 
 namespace {
-
-std::string& lr__scratch() {
-  static std::string dir;
-  return dir;
-}
-
-void lr__remove_scratch() {
-  std::error_code ec;
-  std::filesystem::remove_all(lr__scratch(), ec);
-}
 
 const char* lr__in_scratch(LR* lr, const char* suffix) {
   std::string s = std::string(lr_fixture_dir()) + lr->name + suffix;
@@ -29,14 +19,12 @@ const char* lr__in_scratch(LR* lr, const char* suffix) {
 }  // namespace
 
 const char* lr_fixture_dir() {
-  std::string& dir = lr__scratch();
-  if (dir.empty()) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "tavo_lr_XXXXXX").string();
-    if (mkdtemp(tmpl.data()) == nullptr) std::abort();
-    dir = tmpl + "/";
-    std::atexit(lr__remove_scratch);
-  }
-  return dir.c_str();
+  static const test_files::TempDir dir;  // removed at the program's exit
+  static const std::string path = [] {
+    if (dir.path().empty()) std::abort();
+    return dir.path() + "/";
+  }();
+  return path.c_str();
 }
 
 LR_FIXTURE lr_fixture_model(const char* text, int32_t through, const char* name) {

@@ -3,101 +3,29 @@
 // golden files under tests/lr/golden/.
 #pragma once
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "lr/lr.h"
+#include "test_files.h"
 
 namespace tavo_test {
 
+using ScratchDir = test_files::WorkDir;
+using test_files::dir_names;
+using test_files::write_file;
+
+// A missing file reads as a marker naming it, so that no output compares equal to a missing one.
 inline std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "<missing: " + path + ">";
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return test_files::read_file_or_marker(path);
 }
 
-inline bool file_exists(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
-}
-
-inline void write_file(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
+inline bool file_exists(const std::string& path) { return test_files::exists(path); }
 
 inline std::string golden(const std::string& rel) {
   return std::string(TAVO_SOURCE_DIR) + "/tests/lr/golden/" + rel;
 }
-
-// The names in a directory, sorted.
-inline std::set<std::string> dir_names(const std::string& dir) {
-  std::set<std::string> names;
-  if (DIR* d = ::opendir(dir.c_str())) {
-    while (dirent* e = ::readdir(d)) {
-      std::string n = e->d_name;
-      if (n != "." && n != "..") names.insert(n);
-    }
-    ::closedir(d);
-  }
-  return names;
-}
-
-// A fresh directory, made current for the object's life; removed with its files afterwards.
-class ScratchDir {
- public:
-  ScratchDir() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string tmpl = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/tavo_lr_XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    if (::mkdtemp(buf.data()) != nullptr) {
-      char* real = ::realpath(buf.data(), nullptr);  // the name the compile's getcwd gives
-      path_ = real != nullptr ? real : buf.data();
-      std::free(real);
-    }
-    char cwd[4096];
-    if (::getcwd(cwd, sizeof cwd) != nullptr) old_ = cwd;
-    if (!path_.empty()) (void)::chdir(path_.c_str());
-  }
-  ~ScratchDir() {
-    if (!old_.empty()) (void)::chdir(old_.c_str());
-    if (!path_.empty()) remove_tree(path_);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  static void remove_tree(const std::string& dir) {
-    for (const std::string& n : dir_names(dir)) {
-      std::string p = dir + "/" + n;
-      struct stat st;
-      if (::lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::chmod(p.c_str(), 0700);
-        remove_tree(p);
-      } else {
-        ::unlink(p.c_str());
-      }
-    }
-    ::rmdir(dir.c_str());
-  }
-  std::string path_;
-  std::string old_;
-};
 
 struct LrFree {
   void operator()(tavo::LR* lr) const { tavo::lr_free(lr); }

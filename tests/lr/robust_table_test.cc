@@ -13,60 +13,30 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "lr/lr.h"
 #include "lr/lr2.h"
 #include "runtime/lr_parse.h"
+#include "test_files.h"
 
 namespace tavo {
 namespace {
 
-std::string slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-void spit(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// A private current directory for the life of the object.
-class Here {
- public:
-  Here() {
-    std::string t = (std::filesystem::temp_directory_path() / "tavo-robust-lr-XXXXXX").string();
-    if (::mkdtemp(t.data()) != nullptr) path_ = t;
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
-  }
-  ~Here() {
-    std::error_code ec;
-    std::filesystem::current_path(old_, ec);
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-  std::filesystem::path old_;
-};
+using test_files::read_file;
+using test_files::write_file;
 
 // The sums sample compiled in the current directory; its table file's bytes.
 std::string sums_table() {
-  std::string g = slurp(std::string(TAVO_SOURCE_DIR) + "/examples/SUMS.GR");
+  std::string g = read_file(std::string(TAVO_SOURCE_DIR) + "/examples/SUMS.GR");
   std::vector<char> text(g.begin(), g.end());
   text.push_back('\0');
   LR* lr = nullptr;
   lr_open("SUMS", text.data(), &lr);
   if (lr != nullptr) lr_free(lr);
-  return slurp("SUMS.LRS");
+  return read_file("SUMS.LRS");
 }
 
 const char* const kTexts[] = {"12+3;\n1;;", "", "1+", "+;", "12 + 3 ; 4 ;", "\x80\xff;;1"};
@@ -122,7 +92,7 @@ std::vector<std::string> run_cases(const std::vector<std::pair<std::string, std:
   };
   for (size_t next = 0; next < cases.size(); ++next) {
     std::string file = std::to_string(next) + ".LRS";
-    spit(file, cases[next].second);
+    write_file(file, cases[next].second);
     LR2* t = nullptr;
     if (lr2_open(&t, file.c_str()) != LR2_OK) {
       std::remove(file.c_str());
@@ -157,7 +127,7 @@ std::string first_of(const std::vector<std::string>& bad) {
 
 class RobustTable : public ::testing::Test {
  protected:
-  Here here;
+  test_files::WorkDir here;
   std::string table = sums_table();
 };
 
@@ -171,7 +141,7 @@ TEST_F(RobustTable, EveryTruncationIsRefused) {
   EXPECT_TRUE(bad.empty()) << bad.size() << " faults, first:\n" << first_of(bad);
   // A cut file never loads.
   for (size_t n = 0; n < table.size(); n += 7) {
-    spit("cut.LRS", table.substr(0, n));
+    write_file("cut.LRS", table.substr(0, n));
     LR2* t = nullptr;
     EXPECT_NE(lr2_open(&t, "cut.LRS"), LR2_OK) << "length " << n;
   }

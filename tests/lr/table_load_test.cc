@@ -3,7 +3,6 @@
 // lr2_open must refuse without reading outside what it loaded.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <functional>
@@ -11,6 +10,7 @@
 
 #include "lr/lr2.h"
 #include "lr/table_image.h"
+#include "test_files.h"
 
 namespace tavo {
 namespace {
@@ -21,12 +21,8 @@ using table_test::t_write;
 using table_test::TFile;
 
 std::string t_path(const char* leaf) {
-  static std::string dir = [] {
-    std::string d = ::testing::TempDir() + "tavo_table_XXXXXX";
-    char* made = mkdtemp(d.data());
-    return std::string(made ? made : ::testing::TempDir().c_str());
-  }();
-  return dir + "/" + leaf;
+  static const test_files::TempDir dir;  // removed at the program's exit
+  return dir.file(leaf);
 }
 
 int32_t t_open(const std::vector<unsigned char>& b, LR2** lr, const char** reason) {

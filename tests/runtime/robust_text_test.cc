@@ -3,18 +3,15 @@
 // with a tree or a failure, the node vector must hold every node, and nothing may read outside
 // the text (the sanitizers watch).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "lr/lr.h"
 #include "lr/lr2.h"
 #include "runtime/lr_parse.h"
+#include "test_files.h"
 
 namespace tavo {
 namespace {
@@ -41,11 +38,7 @@ const char* const kExpressions = R"(LR
 class RobustParse : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string t = (std::filesystem::temp_directory_path() / "tavo-robust-rt-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(t.data()), nullptr);
-    dir_ = t;
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
+    ASSERT_FALSE(here_.path().empty());
     std::vector<char> g(kExpressions, kExpressions + std::strlen(kExpressions) + 1);
     LR* lr = nullptr;
     lr_open("E", g.data(), &lr);
@@ -54,17 +47,11 @@ class RobustParse : public ::testing::Test {
     lr_free(lr);
     ASSERT_EQ(lr2_open(&table_, "E.LRS"), LR2_OK);
   }
-  void TearDown() override {
-    lr2_free(table_);
-    std::error_code ec;
-    std::filesystem::current_path(old_, ec);
-    std::filesystem::remove_all(dir_, ec);
-  }
+  void TearDown() override { lr2_free(table_); }
   LR2* table_ = nullptr;
 
  private:
-  std::string dir_;
-  std::filesystem::path old_;
+  test_files::WorkDir here_;
 };
 
 std::string nest(size_t depth) { return std::string(depth, '(') + "1" + std::string(depth, ')'); }

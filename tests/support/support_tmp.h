@@ -1,61 +1,30 @@
-// A private temporary directory for a test, removed with everything in it at the end.
+// A private temporary directory for a test, removed with everything in it at the end, with the
+// writing and listing the support tests use.
 #pragma once
 
-#include <unistd.h>
-
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
+
+#include "test_files.h"
 
 namespace tavo::test {
 
-class TempDir {
+class TempDir : public test_files::TempDir {
  public:
-  TempDir() {
-    std::string t = (std::filesystem::temp_directory_path() / "tavo-support-XXXXXX").string();
-    if (::mkdtemp(t.data())) path_ = t;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
+  // Writes `bytes` as the file `name` of the directory; its path.
   std::string write(const std::string& name, const std::string& bytes) const {
     std::string f = file(name);
-    std::ofstream(f, std::ios::binary) << bytes;
+    test_files::write_file(f, bytes);
     return f;
   }
 
-  // Names of the entries in the directory, sorted.
+  // Names of the entries in the directory, sorted, one a line.
   std::string listing() const {
     std::string out;
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(path_)) {
-      names.push_back(e.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    for (const auto& n : names) out += n + "\n";
+    for (const std::string& n : test_files::dir_names(path())) out += n + "\n";
     return out;
   }
-
- private:
-  std::string path_;
 };
 
-inline std::string read_file(const std::string& f) {
-  std::ifstream in(f, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test_files::read_file;
 
 }  // namespace tavo::test
