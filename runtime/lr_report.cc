@@ -23,7 +23,7 @@ constexpr int64_t kColumnStep = 10;          // the text column moves by this ev
 constexpr int kNameWidth = 16;               // expected non terminals
 constexpr int kNumberWidth = 8;              // stack entry numbers and the "Text:" label
 constexpr size_t kStackText = 219;           // text shown per stack entry
-constexpr int64_t kDrawDepth = 100;         // deeper nodes are drawn at this depth's columns
+constexpr int64_t kDrawDepth = 100;          // deeper nodes are drawn at this depth's columns
 constexpr int kCodes = 256;
 constexpr size_t kNextSize = 257;
 
