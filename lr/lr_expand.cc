@@ -18,8 +18,8 @@ namespace {
 // --- Closure marks: pages of bits keyed by page number, in the scratch area ---
 
 struct LR__MARKS {
-  Xt page;                                      // node in `LR_S::expanded`; key: page number
-  unsigned char bits[LR_MARK_PAGE_BITS / 8];    // non terminal n at bit n % 8 of byte n / 8
+  Xt page;                                    // node in `LR_S::expanded`; key: page number
+  unsigned char bits[LR_MARK_PAGE_BITS / 8];  // non terminal n at bit n % 8 of byte n / 8
 };
 
 bool lr__marked(const LR_S* S, const LR_NT* nt) {

@@ -14,10 +14,10 @@ namespace tavo {
 
 namespace {
 
-constexpr int32_t LR__CHARS = 256;                         // character codes, 0 to 255
-constexpr int32_t LR__TEXT_MAX = LR_SHIFT_TEXT_SIZE - 1;   // characters the search may write
-constexpr int32_t LR__TABLES = 2;                          // primary and secondary table
-constexpr int64_t LR__WALK_AREA = 65536;                   // first block of a walk's area
+constexpr int32_t LR__CHARS = 256;                        // character codes, 0 to 255
+constexpr int32_t LR__TEXT_MAX = LR_SHIFT_TEXT_SIZE - 1;  // characters the search may write
+constexpr int32_t LR__TABLES = 2;                         // primary and secondary table
+constexpr int64_t LR__WALK_AREA = 65536;                  // first block of a walk's area
 
 XT* lr__new_tree(LR* lr, void* owner) {
   XT* t = m_new<XT>(lr->m);
@@ -37,23 +37,23 @@ void lr__put_reaction(LR* lr, XT* T, LR_A* A, uint32_t key) {
 
 // One level of the search: the tries of `C` and `c` walked side by side.
 struct LR__LEVEL {
-  LR_S* C;                   // state reached from the reducing state
-  LR_S* c;                   // state reached from the reaction's target
-  int32_t l;                 // characters in the text before this level's character
-  int32_t table;             // table being walked (LR__TABLES when done)
-  int32_t j;                 // next character code to look at
-  bool filled;               // the two tables below hold `table`'s chain actions
-  int32_t records;           // 0111 count when the level began
-  LR_A* TC[LR__CHARS];       // chain action of each character from C
-  LR_A* Tc[LR__CHARS];       // chain action of each character from c
+  LR_S* C;              // state reached from the reducing state
+  LR_S* c;              // state reached from the reaction's target
+  int32_t l;            // characters in the text before this level's character
+  int32_t table;        // table being walked (LR__TABLES when done)
+  int32_t j;            // next character code to look at
+  bool filled;          // the two tables below hold `table`'s chain actions
+  int32_t records;      // 0111 count when the level began
+  LR_A* TC[LR__CHARS];  // chain action of each character from C
+  LR_A* Tc[LR__CHARS];  // chain action of each character from c
 };
 
 // A pair of states whose search from `l` characters on recorded nothing: searching it again
 // from as many characters or more records nothing either, wherever the text came from.
 struct LR__QUIET {
-  Xt node;      // node in LR__SEARCH::quiet; key: &pair
+  Xt node;          // node in LR__SEARCH::quiet; key: &pair
   int32_t pair[2];  // numbers of C and c
-  int32_t l;    // the smallest depth it was found quiet at
+  int32_t l;        // the smallest depth it was found quiet at
 };
 
 int32_t lr__cmp_pair(const void* a, const void* b) {
@@ -65,9 +65,9 @@ int32_t lr__cmp_pair(const void* a, const void* b) {
 }
 
 struct LR__SEARCH {
-  M* m;                               // levels and quiet pairs
-  LR__LEVEL* level[LR__TEXT_MAX];     // level d (allocated on first use), for l = l0 + d
-  XT quiet;                           // LR__QUIET records
+  M* m;                            // levels and quiet pairs
+  LR__LEVEL* level[LR__TEXT_MAX];  // level d (allocated on first use), for l = l0 + d
+  XT quiet;                        // LR__QUIET records
 };
 
 LR__QUIET* lr__quiet_find(LR__SEARCH* s, const LR_S* C, const LR_S* c) {
@@ -195,33 +195,38 @@ void lr__search_open(LR__SEARCH* s) {
 // --- Reachability ---
 
 enum LR__REACH : int32_t {
-  LR__REACH_NT,         // non-terminal actions
-  LR__REACH_REACTION,   // reactions
-  LR__REACH_T0,         // primary terminal table
-  LR__REACH_T1,         // secondary terminal table
+  LR__REACH_NT,        // non-terminal actions
+  LR__REACH_REACTION,  // reactions
+  LR__REACH_T0,        // primary terminal table
+  LR__REACH_T1,        // secondary terminal table
   LR__REACH_DONE,
 };
 
 struct LR__VISIT {
-  LR__VISIT* up;   // the visit below; free-list link
-  LR_S* S;         // the state visited
-  int32_t stage;   // LR__REACH
-  Xt* q;           // next node of the stage's tree
+  LR__VISIT* up;  // the visit below; free-list link
+  LR_S* S;        // the state visited
+  int32_t stage;  // LR__REACH
+  Xt* q;          // next node of the stage's tree
 };
 
 struct LR__REACHER {
-  M* m;                // visits
-  LR__VISIT* top;      // the visit going on
-  LR__VISIT* free;     // finished visits, for reuse
+  M* m;             // visits
+  LR__VISIT* top;   // the visit going on
+  LR__VISIT* free;  // finished visits, for reuse
 };
 
 const XT* lr__stage_tree(const LR_S* S, int32_t stage) {
   switch (stage) {
-    case LR__REACH_NT: return S->NT;
-    case LR__REACH_REACTION: return S->REACTION;
-    case LR__REACH_T0: return S->t[0];
-    case LR__REACH_T1: return S->t[1];
-    default: return nullptr;
+    case LR__REACH_NT:
+      return S->NT;
+    case LR__REACH_REACTION:
+      return S->REACTION;
+    case LR__REACH_T0:
+      return S->t[0];
+    case LR__REACH_T1:
+      return S->t[1];
+    default:
+      return nullptr;
   }
 }
 

@@ -1,8 +1,9 @@
 // States, actions, terminal chains and reductions: the records of the state machine and the
 // operations that state expansion builds it with.
+#include "lr/lr_state.h"
+
 #include <algorithm>
 
-#include "lr/lr_state.h"
 #include "support/m.h"
 
 namespace tavo {
@@ -41,7 +42,8 @@ void lr__terminal_actions(LR* lr, XT* tree, const char* set, LR_A* a, LR_S* e) {
 LR_A* lr__shared_step(XT* tree, const char* set, int32_t* mismatches) {
   LR_A* by_char[LR__CHARS] = {};
   LR_At* at = nullptr;
-  for (Xt* q = x_tree_do_first(tree, &at); q; q = x_tree_do_next(q, &at)) by_char[at->k] = at->action;
+  for (Xt* q = x_tree_do_first(tree, &at); q; q = x_tree_do_next(q, &at))
+    by_char[at->k] = at->action;
   LR_A* shared = nullptr;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(set); *p; p++) {
     if (!shared) {

@@ -41,23 +41,23 @@ inline constexpr int32_t LR_MARK_PAGE_BITS = 2048;
 // identities only (a reduction is always recorded on an identity; phase 0207 moves the
 // reactions of identified states onto their identities).
 struct LR_S {
-  int32_t states;     // state number, from 0 in creation order (`LR::STATES` at creation)
-  LR_R* reduce;       // rule this state reduces by; null when it reduces by none
-  XT* NT;             // non-terminal actions keyed by the non terminal's name; datum: the state
-  XT* t[2];           // terminal actions keyed by character code: [0] primary, [1] secondary
-                      // table; each null until the first chain is built from here in it
-  XT* REACTION;       // reactions (LR_A) keyed by the number of the identity of their origin
-                      // state; nodes allocated beside the actions; null until the first one
-  Xl state;           // link in `LR::STATE`; datum: the state
-  XT BUNDLE;          // kernel items (LR_B) keyed by `rc->rcs`; datum: the state; cleared when
-                      // the scratch area closes
-  XT expanded;        // closure marks: the non terminals whose rules are in this state's
-                      // closure, as pages of LR_MARK_PAGE_BITS bits keyed by page number
-                      // (non terminal n is bit n % 8 of byte (n % LR_MARK_PAGE_BITS) / 8 of
-                      // page n / LR_MARK_PAGE_BITS); scratch area; cleared with it
-  LR_S* identify;     // the state this one is identified with; itself until identified
-  XV* rc_expanded;    // kernel components (LR_RC) in ascending `rcs` order, key offset 0; set
-                      // when the expansion of a state with bundles ends; null otherwise
+  int32_t states;         // state number, from 0 in creation order (`LR::STATES` at creation)
+  LR_R* reduce;           // rule this state reduces by; null when it reduces by none
+  XT* NT;                 // non-terminal actions keyed by the non terminal's name; datum: the state
+  XT* t[2];               // terminal actions keyed by character code: [0] primary, [1] secondary
+                          // table; each null until the first chain is built from here in it
+  XT* REACTION;           // reactions (LR_A) keyed by the number of the identity of their origin
+                          // state; nodes allocated beside the actions; null until the first one
+  Xl state;               // link in `LR::STATE`; datum: the state
+  XT BUNDLE;              // kernel items (LR_B) keyed by `rc->rcs`; datum: the state; cleared when
+                          // the scratch area closes
+  XT expanded;            // closure marks: the non terminals whose rules are in this state's
+                          // closure, as pages of LR_MARK_PAGE_BITS bits keyed by page number
+                          // (non terminal n is bit n % 8 of byte (n % LR_MARK_PAGE_BITS) / 8 of
+                          // page n / LR_MARK_PAGE_BITS); scratch area; cleared with it
+  LR_S* identify;         // the state this one is identified with; itself until identified
+  XV* rc_expanded;        // kernel components (LR_RC) in ascending `rcs` order, key offset 0; set
+                          // when the expansion of a state with bundles ends; null otherwise
   unsigned complete : 1;  // expansion of this state has begun (listed as EXPANDED)
   unsigned required : 1;  // reachable from the start state (phase 0208)
   unsigned error : 1;     // the state takes part in a recorded conflict

@@ -12,7 +12,7 @@ namespace tavo {
 
 namespace {
 
-constexpr size_t VOID_SCRATCH = 256;    // keys up to this size are made on the stack
+constexpr size_t VOID_SCRATCH = 256;      // keys up to this size are made on the stack
 constexpr int32_t VOID_PRINT_WIDTH = 80;  // characters of an item's source shown per line
 // Indentation stops growing at this depth: a deeply nested grammar would otherwise give a dump
 // whose size grows with the square of its depth (100,000 levels make some 10 GB).
@@ -42,9 +42,9 @@ void void__append(VOID_ITEM* parent, VOID_ITEM* v) { x_list_append(&parent->ITEM
 // The reader's position in the text and in the tree.
 struct void__reader {
   VOID_PARSE* V;
-  const char* p;       // next character to read
-  VOID_ITEM* parent;   // the item whose list is open (the root at depth 0)
-  int64_t depth;       // lists open
+  const char* p;      // next character to read
+  VOID_ITEM* parent;  // the item whose list is open (the root at depth 0)
+  int64_t depth;      // lists open
 };
 
 // "(" that follows no word or string: an anonymous item unless the list is empty.
@@ -271,14 +271,30 @@ void void__escape(const char** p, char** o) {
   const char* q = *p;
   char c = *q;
   switch (c) {
-    case '\n': *p = q + 1; return;
-    case 'a': c = 7; break;
-    case 'b': c = 8; break;
-    case 'f': c = 12; break;
-    case 'n': c = 10; break;
-    case 'r': c = 13; break;
-    case 't': c = 9; break;
-    case 'v': c = 11; break;
+    case '\n':
+      *p = q + 1;
+      return;
+    case 'a':
+      c = 7;
+      break;
+    case 'b':
+      c = 8;
+      break;
+    case 'f':
+      c = 12;
+      break;
+    case 'n':
+      c = 10;
+      break;
+    case 'r':
+      c = 13;
+      break;
+    case 't':
+      c = 9;
+      break;
+    case 'v':
+      c = 11;
+      break;
     case '8':
     case '9':
       *(*o)++ = 0;  // the digit is read again as an ordinary character

@@ -44,18 +44,18 @@ struct VOID_ERRORS {
 // Invariants: `ITEM.d` and `item.d` point at the item itself; `item.u` is the parent's `ITEM`
 // list (null for the root), so the parent is `item.u->d`; children stand in source order.
 struct VOID_ITEM {
-  XL ITEM;              // the children in source order; ITEM.d = this item
-  Xl item;              // link in the parent's ITEM list; item.d = this item, item.u = parent's list
-  const char* s;        // start: first character of a word, opening quote of a string, "(" of an
-                        // anonymous list; null for the root
-  const char* e;        // end of the item's own token: last character of a word, closing quote of
-                        // a string (the copy's terminator when unterminated); null for anonymous
-                        // lists and the root
-  const char* f;        // end of the whole extent: `e` at first, then the ")" that closes the
-                        // item's list; null for the root and for an anonymous list never closed
-  char* k;              // key, the item's own zero-terminated copy in the set: a word as
-                        // written, a string's content after escape processing (cut at a zero
-                        // byte an escape produced); "" for anonymous lists and the root; never null
+  XL ITEM;        // the children in source order; ITEM.d = this item
+  Xl item;        // link in the parent's ITEM list; item.d = this item, item.u = parent's list
+  const char* s;  // start: first character of a word, opening quote of a string, "(" of an
+                  // anonymous list; null for the root
+  const char* e;  // end of the item's own token: last character of a word, closing quote of
+                  // a string (the copy's terminator when unterminated); null for anonymous
+                  // lists and the root
+  const char* f;  // end of the whole extent: `e` at first, then the ")" that closes the
+                  // item's list; null for the root and for an anonymous list never closed
+  char* k;        // key, the item's own zero-terminated copy in the set: a word as
+                  // written, a string's content after escape processing (cut at a zero
+                  // byte an escape produced); "" for anonymous lists and the root; never null
   int32_t line_number;  // line (from 1) of the item's first character; for an anonymous list the
                         // line of the first character inside it; 0 for the root
   VOID_PARSE* V;        // the read this item belongs to
@@ -101,8 +101,9 @@ void void_free(VOID_PARSE* V);
 VOID_PARSE* void_print(VOID_PARSE* V, FILE* f);
 
 // Writes each item of the child list `X` and, after it, its descendants: one line per item,
-// indented by 2 x depth spaces (depth counted up to 100), showing the item's source text from `s` up to a line feed
-// (excluded), the character at `f` (included), 80 characters, or the end of the text.
+// indented by 2 x depth spaces (depth counted up to 100), showing the item's source text from `s`
+// up to a line feed (excluded), the character at `f` (included), 80 characters, or the end of the
+// text.
 void void_print_list(const XL* X, FILE* f, int32_t d);
 
 // True when `v` was made from a quoted string (its source starts with the opening quote).
