@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "test_files.h"
+#include "test_grammars.h"
 
 namespace tavo_e2e {
 
@@ -358,22 +359,8 @@ class PtyRun {
 // The sums grammar with PRINT: a compile writes NAME.LRS and NAME.LR.
 inline std::string sums_grammar(const std::string& extra_sections = " PRINT\n",
                                 const std::string& name_section = " (NAME (SUMS)\n") {
-  return "* Sums of decimal numbers\n"
-         "LR\n" +
-         name_section +
-         " TITLE ('Sums')\n"
-         " RULES\n"
-         " (SUMS      (SUM (REPEAT))\n"
-         "  SUM       'plain' (NUMBER PLUS_TERM (ZERO) END)\n"
-         "            'empty' (END)\n"
-         "  PLUS_TERM (PLUS NUMBER)\n"
-         "  PLUS      ('+')\n"
-         "  END       (';')\n"
-         "  NUMBER    (DIGIT (REPEAT))\n"
-         "  DIGIT     ('0123456789' (CHOICE))\n"
-         " )\n"
-         " STRING   (NUMBER)\n" +
-         extra_sections + ")\n";
+  return test_grammars::sums(extra_sections, "Sums",
+                             "* Sums of decimal numbers\nLR\n" + name_section);
 }
 
 // A grammar without the RULES section: severe message 0005.

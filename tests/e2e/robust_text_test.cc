@@ -8,27 +8,12 @@
 #include <string>
 
 #include "e2e/robust_util.h"
+#include "test_grammars.h"
 
 namespace robust {
 namespace {
 
-// Expressions with nested parentheses: 1+(2+(3+4))+5.
-const char* const kExpressions = R"(LR
-(NAME (E)
- RULES
- (EXPR      (TERM PLUS_TERM (ZERO))
-  PLUS_TERM (PLUS TERM)
-  TERM 'num' (NUMBER)
-       'paren' (OPEN EXPR CLOSE)
-  OPEN ('(')
-  CLOSE (')')
-  PLUS ('+')
-  NUMBER    (DIGIT (REPEAT))
-  DIGIT     ('0123456789' (CHOICE))
- )
- STRING   (NUMBER)
-)
-)";
+using test_grammars::kExpressions;
 
 // Compiles `grammar` as G.GR in `d`; the table is G.LRS (the grammars here name themselves).
 void compile(const Dir& d, const std::string& grammar, const std::string& table) {

@@ -12,6 +12,7 @@
 #include "lr/lr.h"
 #include "lr/open_util.h"
 #include "runtime/lr_cgen.h"
+#include "test_grammars.h"
 
 namespace {
 
@@ -20,25 +21,8 @@ using tavo_test::golden;
 using tavo_test::read_file;
 using tavo_test::ScratchDir;
 
-const char kSums[] =
-    "LR\n"
-    "(NAME (SUMS)\n"
-    " TITLE ('Sums of decimal numbers')\n"
-    " RULES\n"
-    " (SUMS      (SUM (REPEAT))\n"
-    "  SUM       'plain' (NUMBER PLUS_TERM (ZERO) END)\n"
-    "            'empty' (END)\n"
-    "  PLUS_TERM (PLUS NUMBER)\n"
-    "  PLUS      ('+')\n"
-    "  END       (';')\n"
-    "  NUMBER    (DIGIT (REPEAT))\n"
-    "  DIGIT     ('0123456789' (CHOICE))\n"
-    " )\n"
-    " STRING   (NUMBER)\n"
-    " DESCRIBE (NUMBER ('a decimal number'))\n"
-    " STRUCT\n"
-    " CODE\n"
-    ")\n";
+const std::string kSums =
+    test_grammars::sums(std::string(test_grammars::kSumsDescribe) + " STRUCT\n CODE\n");
 
 std::vector<std::string> lines_of(const std::string& s) {
   std::vector<std::string> out;

@@ -11,6 +11,16 @@ namespace tavo {
 
 namespace {
 
+std::string lr__rules(LR* lr, const char* nt, bool by_number) {
+  std::string s;
+  for (LR_R* r : x_list_items<LR_R>(&lr_fixture_nt(lr, nt)->R)) {
+    if (!s.empty()) s += " | ";
+    s += (by_number ? std::to_string(r->rs) : std::string(r->rule_name)) + ":" +
+         lr_fixture_rule_text(lr, r);
+  }
+  return s;
+}
+
 const char* lr__in_scratch(LR* lr, const char* suffix) {
   std::string s = std::string(lr_fixture_dir()) + lr->name + suffix;
   return m_text(lr->m, s.c_str());
@@ -91,6 +101,10 @@ const char* lr_fixture_rule_text(LR* lr, const LR_R* r) {
   }
   return m_text(lr->m, s.c_str());
 }
+
+std::string lr_fixture_rules_by_number(LR* lr, const char* nt) { return lr__rules(lr, nt, true); }
+
+std::string lr_fixture_rules_by_name(LR* lr, const char* nt) { return lr__rules(lr, nt, false); }
 
 const char* lr_fixture_messages(LR* lr, int32_t mess) {
   char* buf = nullptr;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "lr/lr.h"
 
@@ -39,6 +40,11 @@ LR_RC* lr_fixture_rc(LR* lr, int32_t rcs);
 // The components of a rule written as the names of their non terminals (or their character
 // sets) separated by single spaces.
 const char* lr_fixture_rule_text(LR* lr, const LR_R* r);
+
+// The rules of the non terminal `nt` from the front of its list, "label:components" separated
+// by " | ", labelled by the rule's number or by its rule name.
+std::string lr_fixture_rules_by_number(LR* lr, const char* nt);
+std::string lr_fixture_rules_by_name(LR* lr, const char* nt);
 
 // Every message the record holds for catalogue entry `mess`, printed as the listing prints it,
 // concatenated in list order; for the messages that only a counter holds (0004 to 0007,

@@ -8,16 +8,6 @@
 namespace tavo {
 namespace {
 
-// The rules of `nt` from the front of its list: "number:components" separated by " | ".
-std::string rules_of(LR* lr, const char* nt) {
-  std::string s;
-  for (LR_R* r : x_list_items<LR_R>(&lr_fixture_nt(lr, nt)->R)) {
-    if (!s.empty()) s += " | ";
-    s += std::to_string(r->rs) + ":" + lr_fixture_rule_text(lr, r);
-  }
-  return s;
-}
-
 const char* const kTerminals = " A ('a') B ('b') C ('c') D ('d')";
 
 std::string grammar(const std::string& start_rule, const std::string& extra = "") {
@@ -44,7 +34,7 @@ TEST(OptionalExpansion, CopiesComeDepthFirstWithTheLastComponentKeptFirst) {
   for (const Row& row : rows) {
     LR_FIXTURE f = lr_fixture_model(row.grammar.c_str());
     EXPECT_EQ(f.stopped, 0) << "row at line " << row.line;
-    EXPECT_EQ(rules_of(f.lr, "S"), row.rules) << "row at line " << row.line;
+    EXPECT_EQ(lr_fixture_rules_by_number(f.lr, "S"), row.rules) << "row at line " << row.line;
     lr_fixture_free(f.lr);
   }
 }
@@ -93,7 +83,7 @@ TEST(OptionalExpansion, UnusedNonTerminalIsStillExpanded) {
       lr_fixture_model("LR (TITLE ('t') RULES (S (A) U (B (OPTIONAL) C) A ('a') B ('b') C ('c')))");
   EXPECT_EQ(f.stopped, 0);
   EXPECT_EQ(f.lr->errors.rhss, 1);
-  EXPECT_EQ(rules_of(f.lr, "U"), "6:C | 2:B C");
+  EXPECT_EQ(lr_fixture_rules_by_number(f.lr, "U"), "6:C | 2:B C");
   lr_fixture_free(f.lr);
 }
 
@@ -130,8 +120,7 @@ void expand_thirty_optionals() {
 }
 
 TEST(OptionalExpansionDeathTest, ExponentialGrowthEndsWithTheMemoryMessage) {
-  EXPECT_EXIT(expand_thirty_optionals(), testing::ExitedWithCode(M_EXIT_OUT_OF_MEMORY),
-              "");
+  EXPECT_EXIT(expand_thirty_optionals(), testing::ExitedWithCode(M_EXIT_OUT_OF_MEMORY), "");
 }
 
 }  // namespace

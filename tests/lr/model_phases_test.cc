@@ -10,15 +10,6 @@
 namespace tavo {
 namespace {
 
-std::string rules_of(LR* lr, const char* nt) {
-  std::string s;
-  for (LR_R* r : x_list_items<LR_R>(&lr_fixture_nt(lr, nt)->R)) {
-    if (!s.empty()) s += " | ";
-    s += std::string(r->rule_name) + ":" + lr_fixture_rule_text(lr, r);
-  }
-  return s;
-}
-
 TEST(GrammarModel, NonTerminalsAreNumberedInByteOrderOfTheirNames) {
   LR_FIXTURE f = lr_fixture_model(
       "LR (TITLE ('t') RULES (b (a B) a ('x') B ('y') _ ('z')) DESCRIBE (B ('one') B ('two') a))",
@@ -57,9 +48,9 @@ TEST(GrammarModel, RulesAreNamedAndGroupedAsWritten) {
       204);
   ASSERT_EQ(f.stopped, 0);
   LR* lr = f.lr;
-  EXPECT_EQ(rules_of(lr, "N"), "N:A | N:B");
-  EXPECT_EQ(rules_of(lr, "M"), "x:A | y:B");
-  EXPECT_EQ(rules_of(lr, "P"), "p:A | P:B | :A");
+  EXPECT_EQ(lr_fixture_rules_by_name(lr, "N"), "N:A | N:B");
+  EXPECT_EQ(lr_fixture_rules_by_name(lr, "M"), "x:A | y:B");
+  EXPECT_EQ(lr_fixture_rules_by_name(lr, "P"), "p:A | P:B | :A");
   EXPECT_EQ(x_tree_count(&lr_fixture_nt(lr, "M")->rule), 2);
   EXPECT_EQ(x_tree_count(&lr_fixture_nt(lr, "P")->rule), 2);
   EXPECT_EQ(lr->reuse, nullptr);  // returned to the system when the phase ends
@@ -74,8 +65,8 @@ TEST(GrammarModel, TerminalsBecomeComponentsWithInternedCharacterSets) {
       204);
   ASSERT_EQ(f.stopped, 0);
   LR* lr = f.lr;
-  EXPECT_EQ(rules_of(lr, "A"), "A:a b");
-  EXPECT_EQ(rules_of(lr, "C"), "C:iI fF");
+  EXPECT_EQ(lr_fixture_rules_by_name(lr, "A"), "A:a b");
+  EXPECT_EQ(lr_fixture_rules_by_name(lr, "C"), "C:iI fF");
   // The last component of 'ab' and the only one of 'b' share one text.
   EXPECT_EQ(lr_fixture_rc(lr, 7)->t->value, lr_fixture_rc(lr, 8)->t->value);
   EXPECT_EQ(lr_fixture_rc(lr, 7)->t->position, 1);

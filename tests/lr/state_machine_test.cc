@@ -4,17 +4,12 @@
 #include <string>
 
 #include "lr/state_dump.h"
+#include "test_grammars.h"
 
 namespace tavo {
 namespace {
 
-// S = A B, A = x, B = y.
-constexpr const char* kWorked =
-    "LR (RULES (\n"
-    "S (A B)\n"
-    "A ('x')\n"
-    "B ('y')\n"
-    "))\n";
+using test_grammars::kWorked;
 
 TEST(StateMachine, WorkedExampleStateByState) {
   LR_TEST_MACHINE t = lr_test_machine(kWorked, 206);

@@ -13,17 +13,13 @@
 #include "lr/lr_fixture.h"
 #include "lr/lr_print.h"
 #include "lr/state_dump.h"
+#include "lr/table_offsets.h"
+#include "test_grammars.h"
 
 namespace tavo {
 namespace {
 
-// S = A B, A = x, B = y: states 0 to 5, actions 1 S 0->1, 2 A 0->2, 3 B 2->4.
-constexpr const char* kWorked =
-    "LR (RULES (\n"
-    "S (A B)\n"
-    "A ('x')\n"
-    "B ('y')\n"
-    "))\n";
+using test_grammars::kWorked;
 
 // Sums with a title, a description, a repeated non terminal, a string with a substring, an
 // optional component (a rule copy) and a CHOICE terminal.
@@ -178,30 +174,6 @@ TEST(TableCondense, ListingAfterCondensingIsUnchanged) {
 
 // --- Round trip ---
 
-// Every pointer field of a native table as its offset from the set base (0 for null), in a
-// fixed walk; the table must be in address form.
-std::vector<int64_t> t_offsets(const LR2* t) {
-  const char* base = m_base(t->mc);
-  std::vector<int64_t> v;
-  auto off = [&](const void* p) { v.push_back(p ? static_cast<const char*>(p) - base : 0); };
-  off(t->name), off(t->title), off(t->start_state), off(t->end_state);
-  off(t->S), off(t->A), off(t->At), off(t->R), off(t->RC), off(t->NT);
-  for (int32_t i = 0; i < t->Ss; ++i) {
-    const LR2_S& s = t->S[i];
-    off(s.reduce);
-    for (const XV* x : {s.NT, s.t[0], s.t[1], s.REACTION}) {
-      off(x);
-      for (int32_t j = 0; x && j < x->count; ++j) off(x->d[j]);
-    }
-  }
-  for (int32_t i = 0; i < t->As; ++i) off(t->A[i].rc), off(t->A[i].to);
-  for (int32_t i = 0; i < t->Ats; ++i) off(t->At[i].to);
-  for (int32_t i = 0; i < t->Rs; ++i) off(t->R[i].rule_name);
-  for (int32_t i = 0; i < t->RCs; ++i) off(t->RC[i].nt);
-  for (int32_t i = 0; i < t->NTs; ++i) off(t->NT[i].name), off(t->NT[i].describe);
-  return v;
-}
-
 // The native set's bytes with the three fields that differ between a condensed and a loaded
 // table (mc, image, separator) blanked.
 std::vector<unsigned char> t_native_bytes(const LR2* t) {
@@ -226,7 +198,7 @@ TEST(TableCondense, RoundTripThroughTheFileKeepsEveryPointerInPlace) {
     LR2* made = lr_condense(m.lr);
     ASSERT_EQ(made->mc->alloc_areas, 1);
     ASSERT_EQ(made->image->alloc_areas, 1);
-    std::vector<int64_t> before = t_offsets(made);
+    std::vector<int64_t> before = t_pointer_offsets(made);
 
     // The compile's sequence: offsets, then the image.
     const intptr_t base = reinterpret_cast<intptr_t>(m_base(made->mc));
@@ -241,7 +213,7 @@ TEST(TableCondense, RoundTripThroughTheFileKeepsEveryPointerInPlace) {
     LR2* loaded = nullptr;
     const char* why = nullptr;
     ASSERT_EQ(lr2_open(&loaded, path.c_str(), &why), LR2_OK) << why;
-    EXPECT_EQ(t_offsets(loaded), before);
+    EXPECT_EQ(t_pointer_offsets(loaded), before);
     EXPECT_EQ(loaded->separator, &lr_separator);
 
     // Both tables in offset form are the same bytes.

@@ -10,6 +10,7 @@
 
 #include "lr/lr2.h"
 #include "lr/table_image.h"
+#include "lr/table_offsets.h"
 #include "test_files.h"
 
 namespace tavo {
@@ -127,36 +128,6 @@ TEST(TableLoad, MissingFileIsCode3AndLeavesTheResultAlone) {
   EXPECT_EQ(lr2_open(&t, t_path("missing.LRS").c_str()), LR2_CANNOT_OPEN);
   EXPECT_EQ(t, reinterpret_cast<LR2*>(&t));
   EXPECT_EQ(lr2_open(&t, t_path("").c_str()), LR2_CANNOT_OPEN);  // a directory
-}
-
-// Every pointer field of the native table, as its offset from the set base (0 for null), in a
-// fixed walk order.
-std::vector<int64_t> t_pointer_offsets(const LR2* t) {
-  const char* base = m_base(t->mc);
-  std::vector<int64_t> v;
-  auto off = [&](const void* p) { v.push_back(p ? static_cast<const char*>(p) - base : 0); };
-  for (const void* p :
-       {static_cast<const void*>(t->name), static_cast<const void*>(t->title),
-        static_cast<const void*>(t->start_state), static_cast<const void*>(t->end_state),
-        static_cast<const void*>(t->S), static_cast<const void*>(t->A),
-        static_cast<const void*>(t->At), static_cast<const void*>(t->R),
-        static_cast<const void*>(t->RC), static_cast<const void*>(t->NT)}) {
-    off(p);
-  }
-  for (int32_t i = 0; i < t->Ss; ++i) {
-    const LR2_S& s = t->S[i];
-    off(s.reduce);
-    for (const XV* x : {s.NT, s.t[0], s.t[1], s.REACTION}) {
-      off(x);
-      for (int32_t j = 0; x && j < x->count; ++j) off(x->d[j]);
-    }
-  }
-  for (int32_t i = 0; i < t->As; ++i) off(t->A[i].rc), off(t->A[i].to);
-  for (int32_t i = 0; i < t->Ats; ++i) off(t->At[i].to);
-  for (int32_t i = 0; i < t->Rs; ++i) off(t->R[i].rule_name);
-  for (int32_t i = 0; i < t->RCs; ++i) off(t->RC[i].nt);
-  for (int32_t i = 0; i < t->NTs; ++i) off(t->NT[i].name), off(t->NT[i].describe);
-  return v;
 }
 
 TEST(TableLoad, RelocationTurnsEveryPointerIntoItsOffsetAndBack) {

@@ -110,9 +110,11 @@ TEST(Parse, ExampleGrammarAcceptsXyWithItsTree) {
     EXPECT_EQ(p->fault, nullptr);
     EXPECT_EQ(rt_test::draw(p.get(), p->parse_tree),
               "S                                   \n"
-              "\xC3\xC4" "A\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+              "\xC3\xC4"
+              "A\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
               "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4x\n"
-              "\xC0\xC4" "B\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+              "\xC0\xC4"
+              "B\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
               "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4y\n")
         << text;
     EXPECT_EQ(p->pts, 3);
@@ -144,7 +146,7 @@ TEST(Parse, StringsAreInternedOnce) {
   ASSERT_TRUE(t);
   ParsePtr p = rt_test::parse(t.get(), "12;12;3;");
   ASSERT_EQ(p->errors, 0);
-  EXPECT_EQ(x_tree_count(&p->T), 3);  // "12", ";" and "3"
+  EXPECT_EQ(x_tree_count(&p->T), 3);             // "12", ";" and "3"
   const LR_PT* a = x_vector_at<LR_PT>(p->V, 2);  // SUM, plain, NUMBER 12
   const LR_PT* b = x_vector_at<LR_PT>(p->V, 5);  // plain, NUMBER 12
   ASSERT_STREQ(a->t, "12");
@@ -188,9 +190,8 @@ TEST(Parse, SumsWithCommentsAndLineBreaks) {
   ParsePtr p = rt_test::parse(t.get(), "12+3;\n/* two */ 7 ;");
   ASSERT_EQ(p->errors, 0);
   std::string want = line("", "SUMS", 0) + line("L-", "SUM", 1) + line("  T-", "plain", 2) +
-                     line("  B T-", "NUMBER", 3, "12", true) +
-                     line("  B T-", "PLUS_TERM", 3) + line("  B B L-", "PLUS_TERM", 4) +
-                     line("  B B   T-", "PLUS", 5, "+", true) +
+                     line("  B T-", "NUMBER", 3, "12", true) + line("  B T-", "PLUS_TERM", 3) +
+                     line("  B B L-", "PLUS_TERM", 4) + line("  B B   T-", "PLUS", 5, "+", true) +
                      line("  B B   L-", "NUMBER", 5, "3", true) +
                      line("  B L-", "END", 3, ";", true) + line("  L-", "plain", 2) +
                      line("    T-", "NUMBER", 3, "7", true) + line("    L-", "END", 3, ";", true);
@@ -453,7 +454,7 @@ TEST(Parse, TableFaultsEndTheParseAsAFailure) {
 // parses or fails with its report, and a failure stops inside the text.
 TEST(Parse, RandomTextsParseOrFailCleanly) {
   ScratchDir dir;
-  const char* grammars[] = {rt_test::kSumsGrammar, kNestGrammar, kSecondaryGrammar,
+  const char* grammars[] = {rt_test::kSumsGrammar.c_str(), kNestGrammar, kSecondaryGrammar,
                             kLongestGrammar};
   const char* alphabets[] = {"0123456789+; \n/*", "()x \n/*", "abcxyz \n/*", "ab \n/*"};
   uint64_t seed = 12345;

@@ -12,27 +12,12 @@
 #include "lr/lr2.h"
 #include "runtime/lr_parse.h"
 #include "test_files.h"
+#include "test_grammars.h"
 
 namespace tavo {
 namespace {
 
-// Expressions with nested parentheses: 1+(2+(3+4))+5.
-const char* const kExpressions = R"(LR
-(NAME (E)
- RULES
- (EXPR      (TERM PLUS_TERM (ZERO))
-  PLUS_TERM (PLUS TERM)
-  TERM 'num' (NUMBER)
-       'paren' (OPEN EXPR CLOSE)
-  OPEN ('(')
-  CLOSE (')')
-  PLUS ('+')
-  NUMBER    (DIGIT (REPEAT))
-  DIGIT     ('0123456789' (CHOICE))
- )
- STRING   (NUMBER)
-)
-)";
+using test_grammars::kExpressions;
 
 // The expression grammar compiled and loaded, in a private current directory.
 class RobustParse : public ::testing::Test {

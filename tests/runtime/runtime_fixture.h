@@ -14,6 +14,7 @@
 #include "runtime/lr_bp.h"
 #include "runtime/lr_parse.h"
 #include "test_files.h"
+#include "test_grammars.h"
 
 namespace rt_test {
 
@@ -57,23 +58,7 @@ inline TablePtr compile(const std::string& text, std::string* table_file = nullp
 inline const char* kExampleGrammar = "LR (NAME (EX) RULES (S (A B) A ('x') B ('y')))";
 
 // Sums of decimal numbers (the sample grammar of the project).
-inline const char* kSumsGrammar =
-    "LR\n"
-    "(NAME (SUMS)\n"
-    " TITLE ('Sums of decimal numbers')\n"
-    " RULES\n"
-    " (SUMS      (SUM (REPEAT))\n"
-    "  SUM       'plain' (NUMBER PLUS_TERM (ZERO) END)\n"
-    "            'empty' (END)\n"
-    "  PLUS_TERM (PLUS NUMBER)\n"
-    "  PLUS      ('+')\n"
-    "  END       (';')\n"
-    "  NUMBER    (DIGIT (REPEAT))\n"
-    "  DIGIT     ('0123456789' (CHOICE))\n"
-    " )\n"
-    " STRING   (NUMBER)\n"
-    " DESCRIBE (NUMBER ('a decimal number'))\n"
-    ")\n";
+inline const std::string kSumsGrammar = test_grammars::sums(test_grammars::kSumsDescribe);
 
 // Parses `text` (all `length` bytes) with reports in the current directory.
 inline ParsePtr parse(tavo::LR2* t, const std::string& text) {
