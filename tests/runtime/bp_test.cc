@@ -25,8 +25,7 @@ std::string describe(const LR_BPT* b) {
   std::string s = b->isstart ? "start" : b->iseof ? "eof" : b->iserr ? "err" : "";
   if (b->pt != nullptr) s += std::string(b->pt->rc->nt->name) + "/" + b->pt->k;
   s += " C" + std::to_string(b->C - text) + " c" + std::to_string(b->c - text) + " Cc" +
-       std::to_string(b->Cc - text) + " s" + std::to_string(b->state) + " n" +
-       std::to_string(b->n);
+       std::to_string(b->Cc - text) + " s" + std::to_string(b->state) + " n" + std::to_string(b->n);
   return s;
 }
 
@@ -160,14 +159,11 @@ TEST(Stepping, RepetitionItemsReachTheBreakPointWithTheListNode) {
 
 TEST(Stepping, SecondaryRunStopsAndResumes) {
   ScratchDir dir;
-  TablePtr t = rt_test::compile(
-      "LR (NAME (PS) RULES (S (ITEM (REPEAT)) ITEM 'word' (WORD) 'other' (ANY (SECONDARY))"
-      " WORD (LETTER (REPEAT)) LETTER ('abc' (CHOICE)) ANY ('abcxyz' (CHOICE)))"
-      " STRING (WORD))");
+  TablePtr t = rt_test::compile(rt_test::kSecondaryGrammar);
   ASSERT_TRUE(t);
   const Trace want = {
-      "start C0 c0 Cc0 s1 n0",        "WORD/WORD C0 c3 Cc3 s6 n1",  "ITEM/ITEM C3 c3 Cc3 s1 n0",
-      "ANY/ANY C3 c4 Cc4 s1 n0",      "ITEM/ITEM C4 c4 Cc4 s0 n0",  "S/S C4 c4 Cc4 s0 n0",
+      "start C0 c0 Cc0 s1 n0",   "WORD/WORD C0 c3 Cc3 s6 n1", "ITEM/ITEM C3 c3 Cc3 s1 n0",
+      "ANY/ANY C3 c4 Cc4 s1 n0", "ITEM/ITEM C4 c4 Cc4 s0 n0", "S/S C4 c4 Cc4 s0 n0",
       "eof C4 c4 Cc4 s0 n0",
   };
   for (bool stop : {false, true}) {
@@ -187,7 +183,8 @@ TEST(Stepping, ErrorBreakPointAndRepeatedEnds) {
   Stepper s(t.get());
   LR_BPT* b = lr_bp_start(s.bp, "xz");
   ASSERT_EQ(b, s.bp->bpt_err);
-  EXPECT_EQ(s.trace, (Trace{"start C0 c0 Cc0 s1 n0", "A/A C0 c1 Cc1 s1 n0", "err C1 c1 Cc1 s0 n0"}));
+  EXPECT_EQ(s.trace,
+            (Trace{"start C0 c0 Cc0 s1 n0", "A/A C0 c1 Cc1 s1 n0", "err C1 c1 Cc1 s0 n0"}));
   EXPECT_EQ(s.bp->lp->errors, 1);
   EXPECT_EQ(s.bp->lp->error_state->states, 2);
   EXPECT_EQ(s.bp->lp->error_text - s.bp->lp->text, 1);
@@ -231,14 +228,10 @@ TEST(Stepping, ReportNamesFromTheTextFileName) {
     std::string parse;
   };
   const Row rows[] = {
-      {__LINE__, nullptr, cwd + "EX.PRS"},
-      {__LINE__, "t.txt", cwd + "t.PRS"},
-      {__LINE__, "noext", cwd + "noext.PRS"},
-      {__LINE__, "sub/t.a.b", "sub/t.PRS"},
-      {__LINE__, "a.b/c", "a.b/c.PRS"},
-      {__LINE__, "/x.y", "/x.PRS"},
-      {__LINE__, ".hidden", cwd + ".hidden.PRS"},
-      {__LINE__, "d//e.f", "d//e.PRS"},
+      {__LINE__, nullptr, cwd + "EX.PRS"},        {__LINE__, "t.txt", cwd + "t.PRS"},
+      {__LINE__, "noext", cwd + "noext.PRS"},     {__LINE__, "sub/t.a.b", "sub/t.PRS"},
+      {__LINE__, "a.b/c", "a.b/c.PRS"},           {__LINE__, "/x.y", "/x.PRS"},
+      {__LINE__, ".hidden", cwd + ".hidden.PRS"}, {__LINE__, "d//e.f", "d//e.PRS"},
   };
   for (const Row& r : rows) {
     LR_BP* bp = lr_bp_create(t.get());

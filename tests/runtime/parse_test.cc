@@ -239,14 +239,9 @@ TEST(Parse, LongestMatchBetweenAStringAndItsPrefix) {
 }
 
 // WORD is a primary string of letters, ANY a secondary string of one letter or x, y, z.
-const char* kSecondaryGrammar =
-    "LR (NAME (PS) RULES (S (ITEM (REPEAT)) ITEM 'word' (WORD) 'other' (ANY (SECONDARY))"
-    " WORD (LETTER (REPEAT)) LETTER ('abc' (CHOICE)) ANY ('abcxyz' (CHOICE)))"
-    " STRING (WORD))";
-
 TEST(Parse, PrimaryBeforeReductionsBeforeSecondary) {
   ScratchDir dir;
-  TablePtr t = rt_test::compile(kSecondaryGrammar);
+  TablePtr t = rt_test::compile(rt_test::kSecondaryGrammar);
   ASSERT_TRUE(t);
   struct Row {
     int line;
@@ -454,7 +449,7 @@ TEST(Parse, TableFaultsEndTheParseAsAFailure) {
 // parses or fails with its report, and a failure stops inside the text.
 TEST(Parse, RandomTextsParseOrFailCleanly) {
   ScratchDir dir;
-  const char* grammars[] = {rt_test::kSumsGrammar.c_str(), kNestGrammar, kSecondaryGrammar,
+  const char* grammars[] = {rt_test::kSumsGrammar.c_str(), kNestGrammar, rt_test::kSecondaryGrammar,
                             kLongestGrammar};
   const char* alphabets[] = {"0123456789+; \n/*", "()x \n/*", "abcxyz \n/*", "ab \n/*"};
   uint64_t seed = 12345;

@@ -82,10 +82,18 @@ TEST(Report, TreeBranchesAndIgnoredNodes) {
   LR_PT* X = n.node("X", R, nullptr, true);  // ignored with its subtree: B gets the corner
   n.node("Y", X);
   std::string want = "R" + std::string(35, ' ') + "\n" +
-                     "\xC3\xC4" "A" + std::string(33, ' ') + "\n" +
-                     "\xB3 \xC0\xC4" "C" + std::string(31, ' ') + "\n" +
-                     "\xC3\xC4" "D" + h(33) + "t\n" +
-                     "\xC0\xC4" "B" + std::string(33, ' ') + "\n";
+                     "\xC3\xC4"
+                     "A" +
+                     std::string(33, ' ') + "\n" +
+                     "\xB3 \xC0\xC4"
+                     "C" +
+                     std::string(31, ' ') + "\n" +
+                     "\xC3\xC4"
+                     "D" +
+                     h(33) + "t\n" +
+                     "\xC0\xC4"
+                     "B" +
+                     std::string(33, ' ') + "\n";
   EXPECT_EQ(rt_test::draw(nullptr, R), want);
   EXPECT_EQ(rt_test::draw(nullptr, X), "");
   EXPECT_EQ(rt_test::draw(nullptr, nullptr), "\n");
@@ -100,12 +108,22 @@ TEST(Report, TextColumnMovesEveryFiveLevelsAndCutsNames) {
   n.node("abcdefghijklmnopqrstuvwxyz0123456789", n4, "v");  // depth 5, column 46
   n.node("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", p, "w");   // depth 4, column 36
   std::string want = "R" + std::string(35, ' ') + "\n" +
-                     "\xC0\xC4" "n1" + std::string(32, ' ') + "\n" +
-                     "  \xC0\xC4" "n2" + std::string(30, ' ') + "\n" +
-                     "    \xC0\xC4" "n3" + std::string(28, ' ') + "\n" +
-                     "      \xC3\xC4" "n4" + std::string(26, ' ') + "\n" +
-                     "      \xB3 \xC0\xC4" "abcdefghijklmnopqrstuvwxyz0123456789v\n" +
-                     "      \xC0\xC4" "ABCDEFGHIJKLMNOPQRSTUVWXYZ01w\n";
+                     "\xC0\xC4"
+                     "n1" +
+                     std::string(32, ' ') + "\n" +
+                     "  \xC0\xC4"
+                     "n2" +
+                     std::string(30, ' ') + "\n" +
+                     "    \xC0\xC4"
+                     "n3" +
+                     std::string(28, ' ') + "\n" +
+                     "      \xC3\xC4"
+                     "n4" +
+                     std::string(26, ' ') + "\n" +
+                     "      \xB3 \xC0\xC4"
+                     "abcdefghijklmnopqrstuvwxyz0123456789v\n" +
+                     "      \xC0\xC4"
+                     "ABCDEFGHIJKLMNOPQRSTUVWXYZ01w\n";
   EXPECT_EQ(rt_test::draw(nullptr, R), want);
 }
 
@@ -137,7 +155,13 @@ TEST(Report, ParseReportOfTheExample) {
   EXPECT_EQ(rt_test::read_file(dir.file("EX.PRS")),
             "Grammar EX on input:\n\nx y\n\n"
             "S                                   \n"
-            "\xC3\xC4" "A" + h(33) + "x\n" "\xC0\xC4" "B" + h(33) + "y\n");
+            "\xC3\xC4"
+            "A" +
+                h(33) +
+                "x\n"
+                "\xC0\xC4"
+                "B" +
+                h(33) + "y\n");
   EXPECT_FALSE(rt_test::file_exists(dir.file("EX.ERR")));
 }
 
@@ -183,8 +207,10 @@ TEST(Report, ErrorReportOfTheExample) {
             "\n"
             "   Text: xz\n"
             "       2\n"
-            "A" + h(35) + "x\n"
-            "   Text: z\n");
+            "A" +
+                h(35) +
+                "x\n"
+                "   Text: z\n");
 }
 
 TEST(Report, ErrorReportWithDescriptionsAndTheStack) {
@@ -203,17 +229,13 @@ TEST(Report, ErrorReportWithDescriptionsAndTheStack) {
                 "NUMBER            a decimal number\n"
                 "\nTerminals expected:\n0123456789\n"
                 "\n\nStack at time error was detected\n" +
-                states[0] + "\n   Text: 1+;\n" +
-                states[1] + "NUMBER" + h(30) + "1\n   Text: +;\n" +
+                states[0] + "\n   Text: 1+;\n" + states[1] + "NUMBER" + h(30) + "1\n   Text: +;\n" +
                 states[2] + "PLUS" + h(32) + "+\n   Text: ;\n");
 }
 
 TEST(Report, ExpectedSymbolsFollowTheReductionsOfBothTables) {
   ScratchDir dir;
-  TablePtr t = rt_test::compile(
-      "LR (NAME (PS) RULES (S (ITEM (REPEAT)) ITEM 'word' (WORD) 'other' (ANY (SECONDARY))"
-      " WORD (LETTER (REPEAT)) LETTER ('abc' (CHOICE)) ANY ('abcxyz' (CHOICE)))"
-      " STRING (WORD))");
+  TablePtr t = rt_test::compile(rt_test::kSecondaryGrammar);
   ASSERT_TRUE(t);
   ParsePtr p = rt_test::parse(t.get(), "ab q");
   ASSERT_EQ(p->errors, 1);

@@ -60,6 +60,13 @@ inline const char* kExampleGrammar = "LR (NAME (EX) RULES (S (A B) A ('x') B ('y
 // Sums of decimal numbers (the sample grammar of the project).
 inline const std::string kSumsGrammar = test_grammars::sums(test_grammars::kSumsDescribe);
 
+// Items of two kinds: WORD, a string of the letters a b c from the primary table, and ANY, one
+// letter of a b c x y z from the secondary table.
+inline const char* kSecondaryGrammar =
+    "LR (NAME (PS) RULES (S (ITEM (REPEAT)) ITEM 'word' (WORD) 'other' (ANY (SECONDARY))"
+    " WORD (LETTER (REPEAT)) LETTER ('abc' (CHOICE)) ANY ('abcxyz' (CHOICE)))"
+    " STRING (WORD))";
+
 // Parses `text` (all `length` bytes) with reports in the current directory.
 inline ParsePtr parse(tavo::LR2* t, const std::string& text) {
   tavo::LR_P* p = nullptr;
