@@ -81,19 +81,13 @@ TEST(Report, TreeBranchesAndIgnoredNodes) {
   n.node("B", R);
   LR_PT* X = n.node("X", R, nullptr, true);  // ignored with its subtree: B gets the corner
   n.node("Y", X);
+  // clang-format off
   std::string want = "R" + std::string(35, ' ') + "\n" +
-                     "\xC3\xC4"
-                     "A" +
-                     std::string(33, ' ') + "\n" +
-                     "\xB3 \xC0\xC4"
-                     "C" +
-                     std::string(31, ' ') + "\n" +
-                     "\xC3\xC4"
-                     "D" +
-                     h(33) + "t\n" +
-                     "\xC0\xC4"
-                     "B" +
-                     std::string(33, ' ') + "\n";
+                     "\xC3\xC4" "A" + std::string(33, ' ') + "\n" +
+                     "\xB3 \xC0\xC4" "C" + std::string(31, ' ') + "\n" +
+                     "\xC3\xC4" "D" + h(33) + "t\n" +
+                     "\xC0\xC4" "B" + std::string(33, ' ') + "\n";
+  // clang-format on
   EXPECT_EQ(rt_test::draw(nullptr, R), want);
   EXPECT_EQ(rt_test::draw(nullptr, X), "");
   EXPECT_EQ(rt_test::draw(nullptr, nullptr), "\n");
@@ -107,23 +101,15 @@ TEST(Report, TextColumnMovesEveryFiveLevelsAndCutsNames) {
   LR_PT* n4 = n.node("n4", p);
   n.node("abcdefghijklmnopqrstuvwxyz0123456789", n4, "v");  // depth 5, column 46
   n.node("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", p, "w");   // depth 4, column 36
+  // clang-format off
   std::string want = "R" + std::string(35, ' ') + "\n" +
-                     "\xC0\xC4"
-                     "n1" +
-                     std::string(32, ' ') + "\n" +
-                     "  \xC0\xC4"
-                     "n2" +
-                     std::string(30, ' ') + "\n" +
-                     "    \xC0\xC4"
-                     "n3" +
-                     std::string(28, ' ') + "\n" +
-                     "      \xC3\xC4"
-                     "n4" +
-                     std::string(26, ' ') + "\n" +
-                     "      \xB3 \xC0\xC4"
-                     "abcdefghijklmnopqrstuvwxyz0123456789v\n" +
-                     "      \xC0\xC4"
-                     "ABCDEFGHIJKLMNOPQRSTUVWXYZ01w\n";
+                     "\xC0\xC4" "n1" + std::string(32, ' ') + "\n" +
+                     "  \xC0\xC4" "n2" + std::string(30, ' ') + "\n" +
+                     "    \xC0\xC4" "n3" + std::string(28, ' ') + "\n" +
+                     "      \xC3\xC4" "n4" + std::string(26, ' ') + "\n" +
+                     "      \xB3 \xC0\xC4" "abcdefghijklmnopqrstuvwxyz0123456789v\n" +
+                     "      \xC0\xC4" "ABCDEFGHIJKLMNOPQRSTUVWXYZ01w\n";
+  // clang-format on
   EXPECT_EQ(rt_test::draw(nullptr, R), want);
 }
 
@@ -152,16 +138,12 @@ TEST(Report, ParseReportOfTheExample) {
   EXPECT_EQ(p->parse, dir.path() + "/EX.PRS");
   EXPECT_EQ(p->error, dir.path() + "/EX.ERR");
   EXPECT_EQ(lr_print_parse(p.get()), 0);
+  // clang-format off
   EXPECT_EQ(rt_test::read_file(dir.file("EX.PRS")),
             "Grammar EX on input:\n\nx y\n\n"
             "S                                   \n"
-            "\xC3\xC4"
-            "A" +
-                h(33) +
-                "x\n"
-                "\xC0\xC4"
-                "B" +
-                h(33) + "y\n");
+            "\xC3\xC4" "A" + h(33) + "x\n" "\xC0\xC4" "B" + h(33) + "y\n");
+  // clang-format on
   EXPECT_FALSE(rt_test::file_exists(dir.file("EX.ERR")));
 }
 
@@ -193,6 +175,7 @@ TEST(Report, ErrorReportOfTheExample) {
   ASSERT_EQ(p->errors, 1);
   EXPECT_EQ(p->error_state->states, 2);
   EXPECT_STREQ(p->next, "y");
+  // clang-format off
   EXPECT_EQ(rt_test::read_file(dir.file("EX.ERR")),
             "Text____\n"
             "xz\n"
@@ -207,10 +190,9 @@ TEST(Report, ErrorReportOfTheExample) {
             "\n"
             "   Text: xz\n"
             "       2\n"
-            "A" +
-                h(35) +
-                "x\n"
-                "   Text: z\n");
+            "A" + h(35) + "x\n"
+            "   Text: z\n");
+  // clang-format on
 }
 
 TEST(Report, ErrorReportWithDescriptionsAndTheStack) {
@@ -222,6 +204,7 @@ TEST(Report, ErrorReportWithDescriptionsAndTheStack) {
   ASSERT_EQ(p->current - p->base, 2);
   char states[3][16];
   for (int i = 0; i < 3; ++i) std::snprintf(states[i], 16, "%8d\n", p->base[i].state->states);
+  // clang-format off
   EXPECT_EQ(rt_test::read_file(dir.file("SUMS.ERR")),
             std::string("Text____\n1+;\n  !\n\n") +
                 "\nNon terminals expected:\n"
@@ -229,8 +212,10 @@ TEST(Report, ErrorReportWithDescriptionsAndTheStack) {
                 "NUMBER            a decimal number\n"
                 "\nTerminals expected:\n0123456789\n"
                 "\n\nStack at time error was detected\n" +
-                states[0] + "\n   Text: 1+;\n" + states[1] + "NUMBER" + h(30) + "1\n   Text: +;\n" +
+                states[0] + "\n   Text: 1+;\n" +
+                states[1] + "NUMBER" + h(30) + "1\n   Text: +;\n" +
                 states[2] + "PLUS" + h(32) + "+\n   Text: ;\n");
+  // clang-format on
 }
 
 TEST(Report, ExpectedSymbolsFollowTheReductionsOfBothTables) {
