@@ -2,7 +2,6 @@
 // 100,000 characters, a chain of 100,000 nested non terminals in one closure, and a path of
 // 100,000 states each expanded from the one before.
 #include <gtest/gtest.h>
-
 #include <pthread.h>
 
 #include <cstdio>

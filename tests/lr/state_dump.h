@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "lr/lr.h"
-#include "lr/lr_state.h"
 #include "lr/lr_fixture.h"
+#include "lr/lr_state.h"
 
 namespace tavo {
 
@@ -25,7 +25,9 @@ struct LR_TEST_MACHINE {
   LR* lr = nullptr;
   std::vector<LR_S*> all;
 
-  LR_S* s(int32_t n) const { return n >= 0 && n < static_cast<int32_t>(all.size()) ? all[n] : nullptr; }
+  LR_S* s(int32_t n) const {
+    return n >= 0 && n < static_cast<int32_t>(all.size()) ? all[n] : nullptr;
+  }
 };
 
 inline void lr_test_snapshot(LR_TEST_MACHINE* t) {

@@ -104,8 +104,7 @@ struct MessageRow {
 const MessageRow kMessages[] = {
     {__LINE__, kReduceReduce, LR_MESS_REDUCE, [](const LR* l) { return l->errors.reduces; }, 1,
      "Line 3   : 0017 Reduce 'A(2)' reduce 'A(3)' at state 3\n"},
-    {__LINE__, kDoubleExit, LR_MESS_DOUBLED,
-     [](const LR* l) { return l->errors.doubled.count; }, 1,
+    {__LINE__, kDoubleExit, LR_MESS_DOUBLED, [](const LR* l) { return l->errors.doubled.count; }, 1,
      "Line 3   : 0025 Double exit from state 0 on non terminal 'B'\n"},
     {__LINE__, kDoubleExit, LR_MESS_REDUCE, [](const LR* l) { return l->errors.reduces; }, 1,
      "Line 4   : 0017 Reduce 'A(3)' reduce 'B(4)' at state 4\n"},
@@ -288,8 +287,8 @@ TEST(StateMessages, ReduceShiftSearchFollowsBothTries) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.line);
-    std::string g = std::string("LR (TITLE ('t') RULES (S (N R) N (P) (P Q) P ('p') Q (") +
-                    row.q + ") R (" + row.r + ")))";
+    std::string g = std::string("LR (TITLE ('t') RULES (S (N R) N (P) (P Q) P ('p') Q (") + row.q +
+                    ") R (" + row.r + ")))";
     LR_TEST_MACHINE t = lr_test_machine(g.c_str());
     std::string texts;
     for (LR_ERROR* e : lr_test_records(t.lr)) {
