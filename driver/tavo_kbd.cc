@@ -139,7 +139,11 @@ void tavo__key(TAVO_KEYS* st, unsigned char b) {
                                 : tavo_keys_plain;
       return;
     case tavo_keys_csi:
-      if (b < 0x20 || b > 0x3F) *st = tavo_keys_plain;  // final byte (or a stray control)
+      if (b == TAVO_KEY_ESC) {
+        *st = tavo_keys_esc;  // a sequence cut short: the ESC starts anew
+      } else if (b < 0x20 || b > 0x3F) {
+        *st = tavo_keys_plain;  // final byte (or a stray control)
+      }
       return;
     case tavo_keys_ss3:
       *st = tavo_keys_plain;
@@ -165,14 +169,17 @@ void tavo__watch() {
   unsigned char buf[64];
   while (go.load(std::memory_order_acquire) == TAVO_GO_RUNNING) {
     pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {tavo__wake_fd, POLLIN, 0}};
-    int r = poll(p, 2, st == tavo_keys_esc ? TAVO_ESC_WAIT_MS : -1);
+    // The bytes of a key's sequence come at once: a pause ends an ESC as a lone key, and ends
+    // a sequence that never got its final byte, so that the keys after it count again.
+    int r = poll(p, 2, st != tavo_keys_plain ? TAVO_ESC_WAIT_MS : -1);
     if (r < 0) {
       if (errno == EINTR) continue;
       return;
     }
-    if (r == 0) {  // nothing followed the ESC: a lone ESC
+    if (r == 0) {
+      bool lone_esc = st == tavo_keys_esc;
       st = tavo_keys_plain;
-      if (tavo__abort()) return;
+      if (lone_esc && tavo__abort()) return;
       continue;
     }
     if (p[1].revents != 0) tavo__drain_wake();

@@ -2,6 +2,9 @@
 // nothing, ESC, a compile that ends first, signals, and the terminal's settings afterwards.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "e2e/e2e_util.h"
 
 namespace tavo_e2e {
@@ -51,6 +54,29 @@ TEST(Monitor, StatusKeyShowsThePhaseOtherKeysDoNothingEscAborts) {
                         out),
             "")
       << out;
+  EXPECT_EQ(files_in(d.path()), std::set<std::string>{"BIG.GR"});
+  expect_terminal_restored(run);
+}
+
+// A sequence that never gets its final byte ends at the pause after it, and an ESC inside one
+// starts anew: neither swallows the keys that follow.
+TEST(Monitor, ACutShortSequenceLeavesTheNextKeysAlone) {
+  TempDir d;
+  write_file(d / "BIG.GR", big_grammar(kBigGrammar));
+  PtyRun run(d.path(), {"BIG.GR"});
+  if (!run.started()) GTEST_SKIP() << "no pseudo-terminal on this machine";
+  ASSERT_TRUE(run.wait_for(kPrompt)) << run.text();
+
+  size_t mark = run.text().size();
+  run.send("\x1b[");
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  run.send("?");
+  ASSERT_TRUE(run.wait_for(kPhaseStamp, mark)) << run.text();
+
+  run.send("\x1b[\x1b");
+  EXPECT_EQ(run.finish(), 0);
+  std::string out = normalize(run.text(), d.path());
+  EXPECT_NE(out.find(" 0212 Aborted by user\n"), std::string::npos) << out;
   EXPECT_EQ(files_in(d.path()), std::set<std::string>{"BIG.GR"});
   expect_terminal_restored(run);
 }
