@@ -121,9 +121,12 @@ int tavo__parse_code(const char* lr2f, const char* tf) {
 // The end of an aborted compile: the thread is abandoned, and ending the process ends it.
 [[noreturn]] void tavo__aborted(pthread_t t, const char* tf) {
   pthread_detach(t);
+  // The abandoned compile thread may still store its next phase text: the line names the
+  // abort itself.
   lr_status.store(lr_status_abort_text);
-  tavo_stamp();
+  tavo_stamp(lr_status_abort_text);
   lr_status.store(lr_status_inactive_text);
+  u_out_remove_temporaries();  // a named temporary file of the abandoned compile
   int code = TAVO_EXIT_OK;
   if (tf != nullptr) {
     std::printf("%s parsing aborted\n", tf);
@@ -208,7 +211,7 @@ int tavo__main(int ac, char** av) {
 
 }  // namespace
 
-void tavo_stamp() {
+void tavo_stamp(const char* text) {
   std::lock_guard<std::mutex> hold(tavo__stamp_lock);
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
@@ -223,7 +226,8 @@ void tavo_stamp() {
   ctime.year = static_cast<uint16_t>(local.tm_year + 1900);
   ctime.timezone = static_cast<int16_t>(-local.tm_gmtoff / 60);
   ctime.weekday = static_cast<uint8_t>(local.tm_wday);
-  std::printf("%02d:%02d.%02d %s\n", ctime.hours, ctime.minutes, ctime.seconds, lr_status.load());
+  std::printf("%02d:%02d.%02d %s\n", ctime.hours, ctime.minutes, ctime.seconds,
+              text != nullptr ? text : lr_status.load());
   std::fflush(stdout);
 }
 

@@ -66,9 +66,10 @@ extern char fs[TAVO_FS_SIZE];
 extern std::atomic<int32_t> go;  // TAVO_GO_*; see note [outcome protocol]
 extern TAVO_DATETIME ctime;      // written only by tavo_stamp
 
-// Reads the local time into `ctime` and prints the stamp line "%02d:%02d.%02d %s\n" with the
-// current `lr_status` text. Safe from both threads: one stamp line at a time.
-void tavo_stamp();
+// Reads the local time into `ctime` and prints the stamp line "%02d:%02d.%02d %s\n" with
+// `text`, or with the current `lr_status` text when `text` is null. Safe from both threads: one
+// stamp line at a time.
+void tavo_stamp(const char* text = nullptr);
 
 // The compile thread's body: compiles the grammar file named in `fs` (cut in place to the name
 // without extension; the compile gets its base name), leaves the outcome in `fs` and moves `go`

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "lr/lr.h"
-#include "lr/lr_print.h"
 #include "support/m.h"
+#include "support/u.h"
 #include "support/x.h"
 
 namespace tavo {
@@ -215,21 +215,21 @@ char* lr_struct_name(const LR_NT* nt, char* name, size_t size, int32_t* i) {
 }
 
 void lr_struct(LR* lr) {
-  LR_OUT o;
-  if (lr_out_open(&o, lr->struct_file, false) != 0) return;
+  U_OUT o;
+  if (u_out_open(&o, lr->struct_file, false) != 0) return;
   lr__write_structure(lr, o.f);
-  if (lr_out_close(&o) != 0) return;
-  if (lr_out_open(&o, lr->struct_file_n, false) != 0) return;
+  if (u_out_close(&o) != 0) return;
+  if (u_out_open(&o, lr->struct_file_n, false) != 0) return;
   lr__write_number(lr, o.f);
-  (void)lr_out_close(&o);
+  (void)u_out_close(&o);
 }
 
 void lr_load(LR* lr) {
-  LR_OUT code;
-  LR_OUT st;
-  if (lr_out_open(&code, lr->code_file, false) != 0) return;
-  if (lr_out_open(&st, lr->struct_file, true) != 0) {
-    lr_out_discard(&code);
+  U_OUT code;
+  U_OUT st;
+  if (u_out_open(&code, lr->code_file, false) != 0) return;
+  if (u_out_open(&st, lr->struct_file, true) != 0) {
+    u_out_discard(&code);
     return;
   }
   size_t bytes = static_cast<size_t>(lr->NTS > 0 ? lr->NTS : 1) * sizeof(int32_t);
@@ -249,11 +249,11 @@ void lr_load(LR* lr) {
   // Both files or neither: the code file is only useful with the declarations it relies on.
   if (std::fflush(st.f) != 0 || std::ferror(st.f) || std::fflush(code.f) != 0 ||
       std::ferror(code.f)) {
-    lr_out_discard(&st);
-    lr_out_discard(&code);
+    u_out_discard(&st);
+    u_out_discard(&code);
   } else {
-    (void)lr_out_close(&st);
-    (void)lr_out_close(&code);
+    (void)u_out_close(&st);
+    (void)u_out_close(&code);
   }
   m_free_area(lr->reuse);
   lr->reuse = nullptr;

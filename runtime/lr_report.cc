@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "lr/lr_print.h"
 #include "runtime/lr_parse.h"
+#include "support/u.h"
 
 namespace tavo {
 
@@ -180,14 +180,14 @@ void lr_print_terminals(LR_PT* P, FILE* f) {
 }
 
 int32_t lr_print_parse(LR_P* p) {
-  LR_OUT o;
+  U_OUT o;
   p->report = 2;
-  if (lr_out_open(&o, p->parse, false) != 0) return p->report;
+  if (u_out_open(&o, p->parse, false) != 0) return p->report;
   std::fprintf(o.f, "Grammar %s on input:\n\n", p->lr->name ? p->lr->name : "");
   std::fwrite(p->text, 1, static_cast<size_t>(p->end - p->text), o.f);
   std::fputc('\n', o.f);
   lr_print_parse_tree(p, p->parse_tree, o.f);
-  p->report = lr_out_close(&o);
+  p->report = u_out_close(&o);
   return p->report;
 }
 
@@ -252,9 +252,9 @@ void lr_print_error_text(FILE* f, const char* C, const char* E, const char* end)
 }
 
 int32_t lr_print_stack(LR_P* p) {
-  LR_OUT o;
+  U_OUT o;
   p->report = 2;
-  if (lr_out_open(&o, p->error, false) != 0) return p->report;
+  if (u_out_open(&o, p->error, false) != 0) return p->report;
   FILE* f = o.f;
   std::fputs("Text____\n", f);
   lr_print_error_text(f, p->text, p->error_text, p->end);
@@ -276,7 +276,7 @@ int32_t lr_print_stack(LR_P* p) {
     lr__write_upto(f, e->c, p->end, kStackText);
     std::fputc('\n', f);
   }
-  p->report = lr_out_close(&o);
+  p->report = u_out_close(&o);
   return p->report;
 }
 

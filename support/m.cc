@@ -21,6 +21,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/u.h"
+
 namespace tavo {
 
 namespace {
@@ -100,18 +102,6 @@ uint32_t clamp32(int64_t v) {
   return static_cast<uint32_t>(v < 0 ? 0 : v > INT32_MAX ? INT32_MAX : v);
 }
 
-bool write_all(int fd, const void* data, size_t n) {
-  const char* b = static_cast<const char*>(data);
-  while (n > 0) {
-    ssize_t w = ::write(fd, b, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    b += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
-}
-
 // Reads up to `n` bytes; the count actually read, or -1 on a read error.
 int64_t read_all(int fd, void* data, size_t n) {
   char* b = static_cast<char*>(data);
@@ -126,62 +116,17 @@ int64_t read_all(int fd, void* data, size_t n) {
   return static_cast<int64_t>(got);
 }
 
-std::string dir_of(const std::string& target) {
-  size_t cut = target.rfind('/');
-  return cut == std::string::npos ? std::string() : target.substr(0, cut + 1);
-}
-
-// A fresh hidden name beside `target`, in the same directory so that the rename stays within
-// one file system.
-std::string temp_name(const std::string& target) {
-  static std::atomic<unsigned> serial{0};
-  return dir_of(target) + ".tavo-" + std::to_string(static_cast<long>(::getpid())) + "-" +
-         std::to_string(serial.fetch_add(1)) + ".tmp";
-}
-
-// Creates a named temporary file beside `target`; the descriptor, or -1. Its mode follows the
-// umask like any new file.
-int create_named(const std::string& target, std::string* temp) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    *temp = temp_name(target);
-    int fd = ::open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
-}
-
-// Gives the unnamed file `fd` a hidden name beside `target`.
-bool name_unnamed(int fd, const std::string& target, std::string* temp) {
-  std::string proc = "/proc/self/fd/" + std::to_string(fd);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    *temp = temp_name(target);
-    if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, temp->c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      return true;
-    }
-    if (errno != EEXIST) break;
-  }
-  temp->clear();
-  return false;
-}
-
-// Writes `head` and `body` to `target` through a file without a name in the target's
-// directory (or, where the file system has none, a hidden temporary name), which replaces the
-// target only when every byte was written. A process that ends half-way leaves nothing behind
-// in the first case; a failure never leaves a temporary file.
+// Writes `head` and `body` to `target` through a U_OUT, synced, so that the target is replaced
+// only when every byte is on the disk.
 bool write_file_atomically(const char* target, const void* head, size_t head_n, const void* body,
                            size_t body_n) {
-  std::string dir = dir_of(target);
-  std::string temp;
-  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-  bool unnamed = fd >= 0;
-  if (!unnamed) fd = create_named(target, &temp);
-  if (fd < 0) return false;
-  bool ok = write_all(fd, head, head_n) && write_all(fd, body, body_n) && ::fsync(fd) == 0;
-  if (ok && unnamed) ok = name_unnamed(fd, target, &temp);
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(temp.c_str(), target) == 0;
-  if (!ok && !temp.empty()) ::unlink(temp.c_str());
-  return ok;
+  U_OUT o;
+  if (u_out_open(&o, target, false) != 0) return false;
+  if (std::fwrite(head, 1, head_n, o.f) != head_n || std::fwrite(body, 1, body_n, o.f) != body_n) {
+    u_out_discard(&o);
+    return false;
+  }
+  return u_out_close(&o, true) == 0;
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 
 namespace tavo {
 
@@ -34,5 +36,32 @@ char* u_strip_quote1(char* T);
 // name is handed over as one argument without a shell (a name beginning with "-" is passed as
 // "./" + name so that it cannot read as an option). Failures are ignored.
 void u_edit_ds(const char* ds);
+
+// An output file being written (note [atomic output files] in u_out.cc). Invariant while open:
+// `f` writes to a file that has no name yet (or a hidden temporary name beside the target),
+// never to the target itself.
+struct U_OUT {
+  FILE* f;       // stream to write to; null when not open
+  char* target;  // the name the file gets when it is committed (heap copy); null when not open
+  char* temp;    // temporary name beside the target (heap); null for an unnamed file
+};
+
+// Opens `target` for writing through a temporary file. With `append`, the temporary file starts
+// as a copy of the target's current content (empty when the target does not exist). Result 0 on
+// success, 2 when the file cannot be created (nothing is left behind).
+[[nodiscard]] int32_t u_out_open(U_OUT* o, const char* target, bool append);
+
+// Flushes and checks everything written (with `sync`, also onto the disk); on success the
+// temporary file replaces the target. Result 0 when the target now holds exactly what was
+// written, 2 otherwise (the target is untouched and the temporary file removed). Always leaves
+// `o` closed.
+[[nodiscard]] int32_t u_out_close(U_OUT* o, bool sync = false);
+
+// Abandons an open file: the target is untouched and the temporary file removed.
+void u_out_discard(U_OUT* o);
+
+// For a process that ends without finishing its writes: removes every hidden temporary file
+// that exists now, and makes every later open or commit fail, so that nothing is left behind.
+void u_out_remove_temporaries();
 
 }  // namespace tavo

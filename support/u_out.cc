@@ -1,0 +1,228 @@
+// Output files that replace their target whole or not at all.
+//
+// note [atomic output files]
+// An output file is written into a file without a name (O_TMPFILE) in the target's directory, so
+// a process that ends in the middle of a write leaves nothing behind. Committing links it under
+// a fresh hidden name beside the target and renames that over the target. Where the file system
+// has no unnamed files, a hidden named file takes its place from the start. Every hidden name
+// that exists is on a list kept under one lock, together with the steps that create and remove
+// such names, so that u_out_remove_temporaries can take away all of them when the process ends
+// without finishing its writes (the user's abort). Write errors show at the write or at the
+// close (both checked).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "support/m.h"
+#include "support/u.h"
+
+namespace tavo {
+
+namespace {
+
+constexpr int kNameAttempts = 100;  // fresh names tried before giving up
+
+// The hidden names that exist now, and whether the process has given up its writes.
+struct u__temporaries {
+  std::mutex lock;
+  std::vector<std::string> names;
+  bool ended = false;
+};
+
+u__temporaries& u__live() {
+  static u__temporaries* t = new u__temporaries;  // never destroyed: usable until the very end
+  return *t;
+}
+
+void u__forget(const std::string& name) {
+  std::vector<std::string>& v = u__live().names;
+  auto at = std::find(v.begin(), v.end(), name);
+  if (at != v.end()) v.erase(at);
+}
+
+char* u__dup(const std::string& s) {
+  char* p = static_cast<char*>(std::malloc(s.size() + 1));
+  if (p == nullptr) m_fatal_out_of_memory();
+  std::memcpy(p, s.c_str(), s.size() + 1);
+  return p;
+}
+
+std::string u__dir_of(const char* target) {
+  const char* slash = std::strrchr(target, '/');
+  if (slash == nullptr) return ".";
+  if (slash == target) return "/";
+  return std::string(target, static_cast<size_t>(slash - target));
+}
+
+// A fresh hidden name beside `target`: its directory, ".tavo-", the process, a number and
+// `kind`. The target's base name is left out so that the hidden name stays short whatever the
+// length of the target's.
+std::string u__hidden_name(const char* target, const char* kind) {
+  static std::atomic<unsigned> serial{0};
+  return u__dir_of(target) + "/.tavo-" + std::to_string(static_cast<long>(getpid())) + "-" +
+         std::to_string(++serial) + kind;
+}
+
+// Creates a new hidden file beside `target` and lists it; returns its descriptor and name, or
+// -1. The caller holds the lock.
+int u__create_named(const char* target, std::string* name) {
+  if (u__live().ended) return -1;
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    *name = u__hidden_name(target, ".tmp");
+    int fd = open(name->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) u__live().names.push_back(*name);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+bool u__write_all(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    ssize_t w = write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+// Copies the whole content of `from` (read from offset 0) to `to`.
+bool u__copy_fd(int from, int to) {
+  char buf[65536];
+  off_t at = 0;
+  for (;;) {
+    ssize_t r = pread(from, buf, sizeof buf, at);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (r == 0) return true;
+    if (!u__write_all(to, buf, static_cast<size_t>(r))) return false;
+    at += r;
+  }
+}
+
+// Copies the current content of `target` into `fd`; a missing target counts as empty.
+bool u__copy_existing(const char* target, int fd) {
+  int in = open(target, O_RDONLY | O_CLOEXEC);
+  if (in < 0) return errno == ENOENT;
+  bool ok = u__copy_fd(in, fd);
+  close(in);
+  return ok;
+}
+
+// Gives the unnamed file behind `fd` a fresh hidden name beside the target, stored in `name`
+// and listed. The caller holds the lock.
+bool u__link_unnamed(int fd, const char* target, std::string* name) {
+  if (u__live().ended) return false;
+  std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    *name = u__hidden_name(target, ".new");
+    if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name->c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      u__live().names.push_back(*name);
+      return true;
+    }
+    if (errno != EEXIST) break;
+  }
+  // No /proc: copy the unnamed file into a named one.
+  int out = u__create_named(target, name);
+  if (out < 0) return false;
+  bool ok = u__copy_fd(fd, out);
+  ok = close(out) == 0 && ok;
+  if (!ok) {
+    unlink(name->c_str());
+    u__forget(*name);
+  }
+  return ok;
+}
+
+void u__clear(U_OUT* o) {
+  std::free(o->target);
+  std::free(o->temp);
+  o->f = nullptr;
+  o->target = nullptr;
+  o->temp = nullptr;
+}
+
+}  // namespace
+
+int32_t u_out_open(U_OUT* o, const char* target, bool append) {
+  o->f = nullptr;
+  o->target = nullptr;
+  o->temp = nullptr;
+  if (target == nullptr || target[0] == '\0') return 2;
+  std::lock_guard<std::mutex> hold(u__live().lock);
+  if (u__live().ended) return 2;
+  std::string name;
+  int fd = open(u__dir_of(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  bool named = false;
+  if (fd < 0) {
+    fd = u__create_named(target, &name);
+    if (fd < 0) return 2;
+    named = true;
+  }
+  if ((append && !u__copy_existing(target, fd)) || (o->f = fdopen(fd, "w")) == nullptr) {
+    close(fd);
+    if (named) {
+      unlink(name.c_str());
+      u__forget(name);
+    }
+    return 2;
+  }
+  o->target = u__dup(target);
+  if (named) o->temp = u__dup(name);
+  return 0;
+}
+
+int32_t u_out_close(U_OUT* o, bool sync) {
+  if (o->f == nullptr) return 2;
+  bool ok = std::fflush(o->f) == 0 && !std::ferror(o->f);
+  int fd = fileno(o->f);
+  if (ok && sync) ok = fsync(fd) == 0;
+  std::lock_guard<std::mutex> hold(u__live().lock);
+  std::string name;
+  if (ok && o->temp == nullptr) {
+    ok = u__link_unnamed(fd, o->target, &name);
+  } else if (o->temp != nullptr) {
+    name = o->temp;
+  }
+  ok = std::fclose(o->f) == 0 && ok;
+  o->f = nullptr;
+  if (ok) ok = rename(name.c_str(), o->target) == 0;
+  if (!ok && !name.empty()) unlink(name.c_str());
+  if (!name.empty()) u__forget(name);
+  u__clear(o);
+  return ok ? 0 : 2;
+}
+
+void u_out_discard(U_OUT* o) {
+  if (o->f != nullptr) std::fclose(o->f);
+  if (o->temp != nullptr) {
+    std::lock_guard<std::mutex> hold(u__live().lock);
+    unlink(o->temp);
+    u__forget(o->temp);
+  }
+  u__clear(o);
+}
+
+void u_out_remove_temporaries() {
+  u__temporaries& t = u__live();
+  std::lock_guard<std::mutex> hold(t.lock);
+  for (const std::string& name : t.names) unlink(name.c_str());
+  t.names.clear();
+  t.ended = true;
+}
+
+}  // namespace tavo
