@@ -170,10 +170,11 @@ const char* lr_skip(const LR_P* p, LR_SPACE* space, const char* a);
 
 // Simulates one reduction from `*STATE` on the private stack pointer `*CURRENT`; `step` counts
 // the simulated reductions before this one (a reduction without non-terminal components is
-// taken only as the first). Result 1 with `*STATE`, `*CURRENT` and `*ACTION` moved, or 0 when
-// the reduction cannot be made (no rule, no reaction, below the bottom).
+// taken only as the first; a caller that makes one simulated reduction leaves it 0). Result 1
+// with `*STATE`, `*CURRENT` and `*ACTION` moved, or 0 when the reduction cannot be made (no
+// rule, no reaction, below the bottom).
 [[nodiscard]] int32_t lr_reduce_1(LR_P* p, LR2_S** STATE, LR_PS** CURRENT, LR2_A** ACTION,
-                                  int64_t step);
+                                  int64_t step = 0);
 
 // Makes a node for the rule that `s` reduces, entered through `rc`.
 LR_PT* lr_create_pt(LR_P* p, const LR2_S* s, LR2_RC* rc);

@@ -72,12 +72,11 @@ void lr__marker(FILE* f, int64_t column) {
   std::fputs("!\n", f);
 }
 
-// The bytes from `c` on, at most `max`, stopping at a NUL or at `end`.
+// The bytes from `c` on, at most `max`, stopping at `end`: a NUL is a byte of the text like
+// any other, as in the text section of the same report.
 void lr__write_upto(FILE* f, const char* c, const char* end, size_t max) {
   size_t n = static_cast<size_t>(end - c);
   if (n > max) n = max;
-  const void* z = std::memchr(c, 0, n);
-  if (z != nullptr) n = static_cast<size_t>(static_cast<const char*>(z) - c);
   std::fwrite(c, 1, n, f);
 }
 

@@ -314,6 +314,10 @@ TEST(Parse, ANulByteIsAnOrdinaryCharacterThatFails) {
   ParsePtr p = rt_test::parse(t.get(), std::string("x\0y", 3));
   EXPECT_EQ(p->errors, 1);
   EXPECT_EQ(p->error_text - p->text, 1);
+  // The report shows the NUL like any byte, in the text and in the stack entries' texts.
+  std::string report = rt_test::read_file(dir.file("EX.ERR"));
+  EXPECT_EQ(report.rfind(std::string("Text____\nx\0y\n", 13), 0), 0u) << report;
+  EXPECT_NE(report.find(std::string("   Text: x\0y\n", 13)), std::string::npos) << report;
   ParsePtr q = rt_test::parse(t.get(), std::string("xy\0", 3));
   EXPECT_EQ(q->errors, 1);
   EXPECT_EQ(q->error_text - q->text, 2);
