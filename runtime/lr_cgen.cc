@@ -251,9 +251,10 @@ void lr_load(LR* lr) {
       std::ferror(code.f)) {
     u_out_discard(&st);
     u_out_discard(&code);
-  } else {
-    (void)u_out_close(&st);
+  } else if (u_out_close(&st) == 0) {
     (void)u_out_close(&code);
+  } else {
+    u_out_discard(&code);
   }
   m_free_area(lr->reuse);
   lr->reuse = nullptr;
