@@ -118,8 +118,8 @@ struct LR_ERROR_FINAL {
 };
 
 struct LR_ERROR_DOUBLED {
-  LR_A* action1;  // the action already there
-  LR_A* action2;  // the second one
+  LR_A* action1;  // the new action
+  LR_A* action2;  // the one already in the reaction tree
 };
 
 // One recorded message. A closed record holds the fields of at most one message (or only a line
