@@ -4,8 +4,9 @@
 // header for the first block, m for later ones) in front of the block image whose byte
 // arithmetic the area-file format fixes. The image of the first block starts at the set base:
 // 36 bytes of set header, 28 bytes of area header, then the records from base + 64; a later
-// block's image reserves its 28 header bytes before its records. Image starts are 16-byte
-// aligned, so the first record of every block is.
+// block's image reserves its 28 header bytes before its records. The first block's image
+// start and a later block's first record (after those 28 bytes) are 16-byte aligned, so the
+// first record of every block is.
 #include "support/m.h"
 
 #include <fcntl.h>
@@ -268,13 +269,16 @@ int32_t m_put(M* p, const void* u, const char* ds) {
 int32_t m_get(M** p, void** u, const char* ds) {
   *p = nullptr;
   *u = nullptr;
-  int fd = ::open(ds, O_RDONLY | O_CLOEXEC);
+  // Non-blocking open, so that a FIFO without a writer cannot hang the open; reads block again.
+  int fd = ::open(ds, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return M_CANNOT_OPEN;
   struct stat st;
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     ::close(fd);
     return M_CANNOT_OPEN;
   }
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   unsigned char prefix[AREA_FILE_PREFIX];
   int64_t a = 0;
   int64_t U = 0;

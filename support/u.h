@@ -48,7 +48,8 @@ struct U_OUT {
 
 // Opens `target` for writing through a temporary file. With `append`, the temporary file starts
 // as a copy of the target's current content (empty when the target does not exist). Result 0 on
-// success, 2 when the file cannot be created (nothing is left behind).
+// success, 2 when the file cannot be created or the existing target may not be written (nothing
+// is left behind). A replaced target keeps its permissions.
 [[nodiscard]] int32_t u_out_open(U_OUT* o, const char* target, bool append);
 
 // Flushes and checks everything written (with `sync`, also onto the disk); on success the

@@ -163,6 +163,11 @@ int32_t u_out_open(U_OUT* o, const char* target, bool append) {
   o->target = nullptr;
   o->temp = nullptr;
   if (target == nullptr || target[0] == '\0') return 2;
+  // A target that exists must be one the user may write: the rename would replace even a
+  // write-protected file. The replacement keeps the target's permissions.
+  struct stat old;
+  bool exists = stat(target, &old) == 0;
+  if (exists && access(target, W_OK) != 0) return 2;
   std::lock_guard<std::mutex> hold(u__live().lock);
   if (u__live().ended) return 2;
   std::string name;
@@ -173,6 +178,7 @@ int32_t u_out_open(U_OUT* o, const char* target, bool append) {
     if (fd < 0) return 2;
     named = true;
   }
+  if (exists && S_ISREG(old.st_mode)) (void)fchmod(fd, old.st_mode & 07777);
   if ((append && !u__copy_existing(target, fd)) || (o->f = fdopen(fd, "w")) == nullptr) {
     close(fd);
     if (named) {

@@ -268,6 +268,10 @@ TEST(AreaFile, GetRefusesBadFiles) {
   EXPECT_EQ(m_get(&p, &u, dir.file("nothing").c_str()), M_CANNOT_OPEN);
   EXPECT_EQ(p, nullptr);
   EXPECT_EQ(m_get(&p, &u, dir.path().c_str()), M_CANNOT_OPEN);
+  // A FIFO without a writer neither hangs the open nor yields a set: it reads as empty.
+  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  EXPECT_EQ(m_get(&p, &u, dir.file("fifo").c_str()), M_BAD_FILE);
+  EXPECT_EQ(p, nullptr);
 }
 
 // The fatal path prints its line on standard output and ends with code 20.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <set>
@@ -35,7 +36,7 @@ TEST(Output, CommitReplacesTheTargetWholeAndLeavesNothingElse) {
   EXPECT_EQ(dir_names(dir.path()), (std::set<std::string>{"out.txt"}));
 }
 
-TEST(Output, NewFilesGetTheUsualPermissions) {
+TEST(Output, NewFilesGetTheUsualPermissionsReplacedOnesKeepTheirs) {
   ScratchDir dir;
   mode_t old = ::umask(022);
   U_OUT o;
@@ -45,6 +46,33 @@ TEST(Output, NewFilesGetTheUsualPermissions) {
   struct stat st;
   ASSERT_EQ(::stat(dir.file("p").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
+  // A replaced file keeps its own permissions.
+  ASSERT_EQ(::chmod(dir.file("p").c_str(), 0640), 0);
+  ASSERT_EQ(tavo::u_out_open(&o, dir.file("p").c_str(), false), 0);
+  EXPECT_EQ(tavo::u_out_close(&o), 0);
+  ASSERT_EQ(::stat(dir.file("p").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// A write-protected file is not replaced. The check needs a user that permissions bind, so the
+// child drops to "nobody" when it runs as root, in a directory of its own under /tmp.
+TEST(OutputDeathTest, AWriteProtectedTargetIsRefused) {
+  EXPECT_EXIT(
+      {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::exit(2);
+        char tmpl[] = "/tmp/tavo-out-XXXXXX";
+        if (::mkdtemp(tmpl) == nullptr) std::exit(3);
+        std::string t = std::string(tmpl) + "/ro";
+        write_file(t, "kept\n");
+        ::chmod(t.c_str(), 0444);
+        U_OUT o;
+        bool refused = tavo::u_out_open(&o, t.c_str(), false) == 2;
+        bool kept = read_file(t) == "kept\n";
+        ::unlink(t.c_str());
+        ::rmdir(tmpl);
+        std::exit(refused && kept ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Output, AppendStartsFromTheCurrentContent) {
