@@ -5,7 +5,6 @@
 // write never leaves a half-written listing behind.
 #pragma once
 
-#include <cstdint>
 #include <cstdio>
 
 namespace tavo {

@@ -20,7 +20,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
 #include "support/u.h"
 
