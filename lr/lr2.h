@@ -98,7 +98,8 @@ struct LR2 {
   int32_t classes;          // number of byte classes
   const LR2_SCAN* scan;     // the string scanner's configurations (note [string scanner]);
                             // entry 0 is unused
-  const int32_t* scan_next; // scan_next[k * classes + class]: configuration after the byte, or 0
+  const int32_t* scan_next; // scan_next[k * classes + class]: the configuration after the byte,
+                            // times `classes`, or 0
 };
 
 // A state. Vectors hold record pointers and have key offset 0 (the key is the first field of
@@ -168,6 +169,8 @@ struct LR2_RCK {
 
 // A reaction in engine form.
 struct LR2_RX {
+  const LR2_S* from;     // the state numbered k (the engine compares states, not numbers);
+                         // null when the table has no such state
   int32_t k;             // number of the state that must be uncovered
   uint8_t push;          // LR2_A::push
   uint8_t repeat;        // LR2_A::repeat

@@ -112,6 +112,23 @@ void lr2__rows(LR2* lr, lr2__engine* e, std::vector<std::pair<int32_t, int32_t>>
   }
 }
 
+// The state with number `k` (numbers ascend along S), or null.
+const LR2_S* lr2__numbered(const LR2* lr, int32_t k) {
+  int32_t lo = 0;
+  int32_t hi = lr->Ss - 1;
+  while (lo <= hi) {
+    int32_t mid = lo + (hi - lo) / 2;
+    if (lr->S[mid].states < k) {
+      lo = mid + 1;
+    } else if (lr->S[mid].states > k) {
+      hi = mid - 1;
+    } else {
+      return lr->S + mid;
+    }
+  }
+  return nullptr;
+}
+
 LR2_RC* lr2__named(lr2__engine* e, std::map<std::tuple<const LR2_RC*, const char*, int>, LR2_RC*>* m,
                    const LR2_RC* rc, const char* k, bool string) {
   auto key = std::make_tuple(rc, k, string ? 1 : 0);
@@ -139,6 +156,7 @@ void lr2__reactions(LR2* lr, lr2__engine* e, std::vector<std::pair<int32_t, int3
       if (a == nullptr) continue;
       LR2_RX x{};
       x.k = a->k;
+      x.from = lr2__numbered(lr, a->k);
       x.push = static_cast<uint8_t>(a->push);
       x.repeat = static_cast<uint8_t>(a->repeat);
       x.a = a;
@@ -248,7 +266,7 @@ struct lr2__scanner {
         todo.pop_back();
         for (int32_t c = 1; c < lr->classes; ++c) {
           int32_t nk = step(q, c);
-          e->scan_next[static_cast<size_t>(q) * lr->classes + c] = nk;
+          e->scan_next[static_cast<size_t>(q) * lr->classes + c] = nk * lr->classes;
         }
       }
       // A start without any step is not worth entering.
