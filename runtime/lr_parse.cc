@@ -42,6 +42,10 @@ inline int32_t lr__count32(int64_t v) { return v > INT32_MAX ? INT32_MAX : stati
 
 // The engine reaction of `s` for the uncovered state `u`, or null.
 inline const LR2_RX* lr__reaction(const LR2_S* s, const LR2_S* u) {
+  if (s->dense != nullptr) {
+    uint64_t i = static_cast<uint64_t>(u - s->dense_base);
+    return i < static_cast<uint64_t>(s->dense_n) ? s->dense[i] : nullptr;
+  }
   const LR2_RX* r = s->rx;
   int32_t n = s->rxs;
   if (n <= kLinearReactions) {
@@ -399,6 +403,12 @@ int64_t lr__search(LR_P* p, LR2_S* S, const char* C, int32_t j) {
     if (s->reduce == nullptr) break;
     same = cur < before ? 0 : same + 1;
     if (same > limit) break;
+    // Once the look-ahead position is fixed, deeper reductions can only win with a longer
+    // string; when no walk from that byte can be longer, the search is over.
+    if (look != nullptr &&
+        I + 1 >= (look == p->end ? 0 : lr->walk_max[j * lr->classes + cls[static_cast<unsigned char>(*look)]])) {
+      break;
+    }
   }
   if (R > 0) {
     p->look_from = const_cast<LR2_S*>(from);
