@@ -7,6 +7,7 @@
 // a state it needed (see note [state identification order] in lr/lr_state.h).
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 #include "lr/lr_state.h"
 #include "support/m.h"
@@ -88,16 +89,19 @@ void lr__option_conflicts(LR* lr, LR_RC* rc, LR_RC* rco) {
 // counted in `eA` at once instead of being kept, so that a machine with many identifications
 // does not hold one record per closure rule and identification; the reduction is recorded all
 // the same. Every count and every surviving record is the one the kept copy would give.
-void lr__replay_copy(LR* lr, const LR_A* a, LR_S* e, LR_S* cur, LR_R* r) {
+// Returns whether the copy changed nothing but the two counts: unkept, and `cur` already reducing
+// by `r` (so the recorded reduction finds everything as it is and records nothing).
+bool lr__replay_copy(LR* lr, const LR_A* a, LR_S* e, LR_S* cur, LR_R* r) {
   const uint32_t key = static_cast<uint32_t>(e->identify->states);
   const LR_A* there = x_tree_get_int<LR_A>(cur->identify->REACTION, key);
   if (there && there->to == a->to) {
+    const bool idle = cur->reduce == r;
     LR_A unkept = *a;
     unkept.from = e;
-    unkept.actions = ++lr->ACTIONS;
+    unkept.actions = lr_next_action_number(lr);
     lr->eA++;
     lr_reduction(lr, cur, &unkept, r);
-    return;
+    return idle;
   }
   LR_A* c = m_new<LR_A>(lr->m);
   *c = *a;
@@ -107,9 +111,10 @@ void lr__replay_copy(LR* lr, const LR_A* a, LR_S* e, LR_S* cur, LR_R* r) {
   c->action.d = c;
   c->lr_a = Xl{};
   c->lr_a.d = c;
-  c->actions = ++lr->ACTIONS;
+  c->actions = lr_next_action_number(lr);
   x_list_append(&lr->LR_A, &c->lr_a);
   lr_reduction(lr, cur, c, r);
+  return false;
 }
 
 // An action of the closure whose non terminal's rules are still to be added.
@@ -180,6 +185,26 @@ struct LR__FRAME {
   Xl* cl;           // next component link of the walk
   LR_S* cur;        // the state the walk stands in
   int32_t handled;  // rules handled in this closure pass
+  int32_t copies;   // replay copies made by this closure replay
+  bool fresh;       // e was never expanded (its closure marks are empty) when identified
+  bool idle;        // so far the closure replay changed nothing but the copy counts
+};
+
+// note [closure replay summaries]: the closure replay of a state `e` that was never expanded
+// marks every non terminal of its identity `f`'s actions and walks every rule of them from `f`;
+// each copy it makes is keyed by the number of `f`, so nothing of it depends on `e`. When such a
+// replay expands no state, records no message and makes only copies that change nothing but the
+// counts (note [unkept replay copies], with the walk's end state already reducing by the rule),
+// a later replay of `f` for another never-expanded state walks the same paths to the same
+// result: the action trees of complete states no longer change, states only become complete,
+// reaction trees only gain entries and a reducing state keeps its rule. What could still move a
+// walk is the identity of a state it passes through; an identity changes after its state was
+// expanded only when step 5 identifies such a state with another one, and that starts a new
+// epoch. So a replay like that is summarised on `f` by its copy count and the epoch, and a later
+// one in the same epoch only takes the numbers and counts the copies, as the walk would.
+struct LR__RUN {
+  LR__FRAME* free_frames;  // finished frames for reuse
+  uint32_t epoch;          // from 1; see the note above
 };
 
 Xt* lr__first(const XT* t) {
@@ -193,10 +218,10 @@ Xt* lr__next(const Xt* q) {
 }
 
 // Steps 1 to 4 of the expansion of `S`, in a fresh frame above `up`.
-LR__FRAME* lr__begin(LR* lr, LR_S* S, LR__FRAME* up, LR__FRAME** free_frames) {
-  LR__FRAME* F = *free_frames;
+LR__FRAME* lr__begin(LR* lr, LR_S* S, LR__FRAME* up, LR__RUN* run) {
+  LR__FRAME* F = run->free_frames;
   if (F) {
-    *free_frames = F->up;
+    run->free_frames = F->up;
     *F = LR__FRAME{};
   } else {
     F = m_new<LR__FRAME>(lr->mc);
@@ -213,13 +238,15 @@ LR__FRAME* lr__begin(LR* lr, LR_S* S, LR__FRAME* up, LR__FRAME** free_frames) {
 }
 
 // Step 5 for the action at `F->an`: identifies its target when an equal kernel is indexed.
-void lr__identify(LR* lr, LR__FRAME* F) {
+void lr__identify(LR* lr, LR__RUN* run, LR__FRAME* F) {
   LR_A* A = x_data<LR_A>(F->an);
   F->an = lr__next(F->an);
   LR_S* e = A->to;
   if (e == F->S || !e->BUNDLE.td) return;
   LR_S* f = lr__index_find(lr, e);
   if (!f) return;
+  F->fresh = !e->complete;
+  if (!F->fresh && f != e) run->epoch++;  // walks through e now go on from f
   e->identify = f;
   lr->ISTATES++;
   F->e = e;
@@ -229,7 +256,7 @@ void lr__identify(LR* lr, LR__FRAME* F) {
 }
 
 // Runs the frame on until it needs another state expanded (returned) or is finished (null).
-LR_S* lr__resume(LR* lr, LR__FRAME* F) {
+LR_S* lr__resume(LR* lr, LR__RUN* run, LR__FRAME* F) {
   for (;;) {
     switch (F->step) {
       case LR__IDENTIFY:
@@ -237,11 +264,19 @@ LR_S* lr__resume(LR* lr, LR__FRAME* F) {
           F->an = lr__first(F->S->NT);
           F->step = LR__DESCEND;
         } else {
-          lr__identify(lr, F);
+          lr__identify(lr, run, F);
         }
         break;
       case LR__KERNEL_BUNDLE:
         if (!F->bn) {
+          if (F->fresh && F->f->replay_epoch == run->epoch) {  // note [closure replay summaries]
+            lr_take_action_numbers(lr, F->f->replay_copies);
+            lr->eA += F->f->replay_copies;
+            F->step = LR__IDENTIFY;
+            break;
+          }
+          F->copies = 0;
+          F->idle = F->fresh;
           F->step = LR__CLOSURE_PASS;
           break;
         }
@@ -276,7 +311,15 @@ LR_S* lr__resume(LR* lr, LR__FRAME* F) {
         break;
       case LR__CLOSURE_ACTION: {
         if (!F->fn) {
-          F->step = F->handled ? LR__CLOSURE_PASS : LR__IDENTIFY;
+          if (F->handled) {
+            F->step = LR__CLOSURE_PASS;
+            break;
+          }
+          if (F->idle) {
+            F->f->replay_copies = F->copies;
+            F->f->replay_epoch = run->epoch;
+          }
+          F->step = LR__IDENTIFY;
           break;
         }
         F->fa = x_data<LR_A>(F->fn);
@@ -303,7 +346,8 @@ LR_S* lr__resume(LR* lr, LR__FRAME* F) {
         break;
       case LR__CLOSURE_WALK: {
         if (!F->cl) {
-          lr__replay_copy(lr, F->fa, F->e, F->cur, F->r);
+          if (!lr__replay_copy(lr, F->fa, F->e, F->cur, F->r)) F->idle = false;
+          F->copies++;
           F->step = LR__CLOSURE_RULE;
           break;
         }
@@ -312,11 +356,15 @@ LR_S* lr__resume(LR* lr, LR__FRAME* F) {
         LR_A* a = lr__action_over(F->cur, rc);
         if (!a) {
           lr_locate_final_error(lr, F->cur, rc);
+          F->idle = false;
           F->step = LR__CLOSURE_RULE;
           break;
         }
         F->cur = a->to->identify;
-        if (!F->cur->complete) return F->cur;
+        if (!F->cur->complete) {
+          F->idle = false;
+          return F->cur;
+        }
         break;
       }
       case LR__DESCEND: {
@@ -390,18 +438,18 @@ void lr_locate_final_error(LR* lr, LR_S* S, LR_RC* RC) {
 }
 
 void lr_expand_state(LR* lr, LR_S* S) {
-  LR__FRAME* free_frames = nullptr;
-  LR__FRAME* top = lr__begin(lr, S, nullptr, &free_frames);
+  LR__RUN run{nullptr, 1};
+  LR__FRAME* top = lr__begin(lr, S, nullptr, &run);
   while (top) {
-    if (LR_S* next = lr__resume(lr, top)) {
-      top = lr__begin(lr, next, top, &free_frames);
+    if (LR_S* next = lr__resume(lr, &run, top)) {
+      top = lr__begin(lr, next, top, &run);
       continue;
     }
     lr__keep_kernel(lr, top->S);
     LR__FRAME* done = top;
     top = top->up;
-    done->up = free_frames;
-    free_frames = done;
+    done->up = run.free_frames;
+    run.free_frames = done;
   }
 }
 

@@ -3,6 +3,7 @@
 #include "lr/lr_state.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "support/m.h"
 
@@ -65,6 +66,7 @@ void lr__record_overlap(LR* lr, LR_RC* rc, LR_S* s) {
 }  // namespace
 
 LR_S* lr_create_state(LR* lr) {
+  if (lr->STATES == INT32_MAX) m_fatal_out_of_memory();
   LR_S* s = m_new<LR_S>(lr->m);
   s->NT = m_new<XT>(lr->m);
   s->NT->d = s;
@@ -86,9 +88,19 @@ LR_A* lr_create_action(LR* lr, LR_S* s, LR_S* e, LR_RC* rc, const char* k) {
   a->action.k = k;
   a->action.d = a;
   a->lr_a.d = a;
-  a->actions = ++lr->ACTIONS;
+  a->actions = lr_next_action_number(lr);
   x_list_append(&lr->LR_A, &a->lr_a);
   return a;
+}
+
+int32_t lr_next_action_number(LR* lr) {
+  lr_take_action_numbers(lr, 1);
+  return lr->ACTIONS;
+}
+
+void lr_take_action_numbers(LR* lr, int32_t n) {
+  if (lr->ACTIONS > INT32_MAX - n) m_fatal_out_of_memory();
+  lr->ACTIONS += n;
 }
 
 LR_S* lr_create_nt_action(LR* lr, LR_S* s, LR_RC* RC) {
