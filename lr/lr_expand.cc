@@ -50,16 +50,71 @@ LR_A* lr__action_over(const LR_S* S, const LR_RC* rc) {
   return rc->nt ? x_tree_get<LR_A>(S->NT, rc->nt->name) : nullptr;
 }
 
-// The identification index: expanded states keyed by their kernels (the BUNDLE trees).
-LR_S* lr__index_find(LR* lr, LR_S* e) {
-  return x_tree_get_cmp<LR_S>(&lr->BUNDLES, &e->BUNDLE, x_cmp_tree_int);
+// The identification index: expanded states by their kernels (the BUNDLE trees, compared item by
+// item in key order), as a hash table with open addressing in the scratch area, so that a
+// lookup costs one walk of the looked-up kernel and, as a rule, one comparison, however many
+// kernels there are. An equal kernel keeps the first state entered.
+struct LR__SLOT {
+  uint64_t hash;  // of the kernel of `S`
+  LR_S* S;        // null: a free slot
+};
+
+struct LR__INDEX {
+  LR__SLOT* slot;  // `mask` + 1 slots, a power of two
+  uint32_t mask;
+  uint32_t count;  // states entered
+};
+
+constexpr uint32_t LR__INDEX_FIRST = 1024;  // slots of a new index
+
+uint64_t lr__kernel_hash(const LR_S* S) {
+  uint64_t h = 0x9e3779b97f4a7c15u;
+  LR_B* b = nullptr;
+  for (Xt* q = x_tree_do_first(&S->BUNDLE, &b); q; q = x_tree_do_next(q, &b)) {
+    h = (h ^ static_cast<uint32_t>(b->rc->rcs)) * 0x100000001b3u;
+  }
+  h ^= h >> 31;
+  h *= 0xbf58476d1ce4e5b9u;
+  return h ^ (h >> 29);
 }
 
-void lr__index_enter(LR* lr, LR_S* S) {
-  Xt* q = m_new<Xt>(lr->mc);
-  q->d = S;
-  q->k = &S->BUNDLE;
-  (void)x_tree_put_cmp(&lr->BUNDLES, q, x_cmp_tree_int);  // an equal kernel keeps its first state
+// The slot of the kernel of `e` with hash `h`: the one holding an equal kernel, else the free
+// slot where it belongs.
+LR__SLOT* lr__index_slot(const LR__INDEX* x, const LR_S* e, uint64_t h) {
+  for (uint32_t i = static_cast<uint32_t>(h) & x->mask;; i = (i + 1) & x->mask) {
+    LR__SLOT* s = &x->slot[i];
+    if (!s->S) return s;
+    if (s->hash == h && x_cmp_tree_int(&s->S->BUNDLE, &e->BUNDLE) == 0) return s;
+  }
+}
+
+void lr__index_grow(LR* lr, LR__INDEX* x) {
+  const LR__INDEX old = *x;
+  const uint32_t slots = old.slot ? (old.mask + 1) * 2 : LR__INDEX_FIRST;
+  x->slot = m_new_array<LR__SLOT>(lr->mc, slots);
+  x->mask = slots - 1;
+  if (!old.slot) return;
+  for (uint32_t i = 0; i <= old.mask; i++) {
+    const LR__SLOT& s = old.slot[i];
+    if (!s.S) continue;
+    uint32_t j = static_cast<uint32_t>(s.hash) & x->mask;
+    while (x->slot[j].S) j = (j + 1) & x->mask;
+    x->slot[j] = s;
+  }
+}
+
+LR_S* lr__index_find(const LR__INDEX* x, LR_S* e) {
+  return x->slot ? lr__index_slot(x, e, lr__kernel_hash(e))->S : nullptr;
+}
+
+void lr__index_enter(LR* lr, LR__INDEX* x, LR_S* S) {
+  if (!x->slot || (x->count + 1) * 2 > x->mask + 1) lr__index_grow(lr, x);
+  const uint64_t h = lr__kernel_hash(S);
+  LR__SLOT* s = lr__index_slot(x, S, h);
+  if (s->S) return;
+  s->hash = h;
+  s->S = S;
+  x->count++;
 }
 
 void lr__conflict(LR* lr, LR_ERROR_CONFLICT* field, int32_t* counter, LR_RC* on, LR_RC* off) {
@@ -186,8 +241,9 @@ struct LR__FRAME {
   LR_S* cur;        // the state the walk stands in
   int32_t handled;  // rules handled in this closure pass
   int32_t copies;   // replay copies made by this closure replay
+  uint32_t epoch;   // the epoch when the closure replay began
   bool fresh;       // e was never expanded (its closure marks are empty) when identified
-  bool idle;        // so far the closure replay changed nothing but the copy counts
+  bool idle;        // so far the closure replay recorded nothing but the copy counts
 };
 
 // note [closure replay summaries]: the closure replay of a state `e` that was never expanded
@@ -205,6 +261,7 @@ struct LR__FRAME {
 struct LR__RUN {
   LR__FRAME* free_frames;  // finished frames for reuse
   uint32_t epoch;          // from 1; see the note above
+  LR__INDEX index;         // the identification index
 };
 
 Xt* lr__first(const XT* t) {
@@ -231,7 +288,7 @@ LR__FRAME* lr__begin(LR* lr, LR_S* S, LR__FRAME* up, LR__RUN* run) {
   S->complete = 1;
   lr_expand_bundle(lr, S);
   lr_expand_nt(lr, S);
-  lr__index_enter(lr, S);
+  lr__index_enter(lr, &run->index, S);
   F->step = LR__IDENTIFY;
   F->an = lr__first(S->NT);
   return F;
@@ -243,7 +300,7 @@ void lr__identify(LR* lr, LR__RUN* run, LR__FRAME* F) {
   F->an = lr__next(F->an);
   LR_S* e = A->to;
   if (e == F->S || !e->BUNDLE.td) return;
-  LR_S* f = lr__index_find(lr, e);
+  LR_S* f = lr__index_find(&run->index, e);
   if (!f) return;
   F->fresh = !e->complete;
   if (!F->fresh && f != e) run->epoch++;  // walks through e now go on from f
@@ -276,6 +333,7 @@ LR_S* lr__resume(LR* lr, LR__RUN* run, LR__FRAME* F) {
             break;
           }
           F->copies = 0;
+          F->epoch = run->epoch;
           F->idle = F->fresh;
           F->step = LR__CLOSURE_PASS;
           break;
@@ -315,7 +373,7 @@ LR_S* lr__resume(LR* lr, LR__RUN* run, LR__FRAME* F) {
             F->step = LR__CLOSURE_PASS;
             break;
           }
-          if (F->idle) {
+          if (F->idle && F->epoch == run->epoch) {
             F->f->replay_copies = F->copies;
             F->f->replay_epoch = run->epoch;
           }
@@ -361,10 +419,7 @@ LR_S* lr__resume(LR* lr, LR__RUN* run, LR__FRAME* F) {
           break;
         }
         F->cur = a->to->identify;
-        if (!F->cur->complete) {
-          F->idle = false;
-          return F->cur;
-        }
+        if (!F->cur->complete) return F->cur;
         break;
       }
       case LR__DESCEND: {
@@ -438,7 +493,7 @@ void lr_locate_final_error(LR* lr, LR_S* S, LR_RC* RC) {
 }
 
 void lr_expand_state(LR* lr, LR_S* S) {
-  LR__RUN run{nullptr, 1};
+  LR__RUN run{nullptr, 1, {}};
   LR__FRAME* top = lr__begin(lr, S, nullptr, &run);
   while (top) {
     if (LR_S* next = lr__resume(lr, &run, top)) {
