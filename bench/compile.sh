@@ -16,7 +16,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTAVO_TESTS=OFF >/dev/null
 fi
 cmake --build "$build" --target tavo -j"$(tavo_jobs)" >/dev/null
-tavo=$build/tavo
+tavo=$(cd "$build" && pwd)/tavo
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
