@@ -229,8 +229,10 @@ done:
 
 // A client's skipper may end anywhere: a result outside the rest of the text ends the text.
 const char* lr_skip(const LR_P* p, LR_SPACE* space, const char* a) {
-  LR2_SEPARATOR sep = p->lr->separator ? p->lr->separator : lr_separator;
-  const char* r = sep(space, a);
+  const LR2* t = p->lr;
+  const char* r = t->separator ? t->separator(space, a)
+                  : t->skip    ? t->skip(t, a, p->end, &space->chars, &space->lines)
+                               : lr_separator(space, a);
   return r >= a && r <= p->end ? r : p->end;
 }
 
