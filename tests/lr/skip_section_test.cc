@@ -15,6 +15,7 @@
 #include "lr/lr_fixture.h"
 #include "lr/lr_print.h"
 #include "lr/open_util.h"
+#include "runtime/lr_parse.h"
 #include "support/u.h"
 #include "void/void.h"
 
@@ -239,6 +240,20 @@ TEST(SkipTable, WithoutAPartTheTableIsTheSameBytes) {
   u_strip_comments(sums.data());
   std::string old = read_file(tavo_test::golden("old_table/SUMS.LRS"));
   EXPECT_EQ(table_of(sums, "SUMS.LRS"), Bytes(old.begin(), old.end()));
+
+  // And it loads and parses as ever: with the built-in skipping.
+  LR2* t = nullptr;
+  const char* why = nullptr;
+  ASSERT_EQ(lr2_open(&t, tavo_test::golden("old_table/SUMS.LRS").c_str(), &why), LR2_OK) << why;
+  EXPECT_EQ(t->separator, &lr_separator);
+  EXPECT_EQ(t->skip, nullptr);
+  EXPECT_EQ(t->skip_def, nullptr);
+  const std::string text = " 12+3;\n/* a comment */\v40 + 2 ;";
+  LR_P* p = nullptr;
+  lr_parse_open_n(&p, t, text.data(), text.size(), nullptr, LR_STACK_SIZE);
+  EXPECT_EQ(p->errors, 0);
+  lr_parse_free(p);
+  lr2_free(t);
 }
 
 // The part is appended after the last text: the table before it is the table without SKIP

@@ -111,8 +111,7 @@ TEST(SkipDefinition, TheBuiltInSkippingWrittenOutIsTheSame) {
     std::string text;
     for (size_t len = rng() % 14; len > 0; --len) text += alphabet[rng() % sizeof alphabet];
     int64_t chars = -1, lines = -1;
-    const char* e =
-        lr2_skip(&builtin.t, text.c_str(), text.c_str() + text.size(), &chars, &lines);
+    const char* e = lr2_skip(&builtin.t, text.c_str(), text.c_str() + text.size(), &chars, &lines);
     LR_SPACE sp{-1, -1};
     const char* d = lr_separator(&sp, text.c_str());
     ASSERT_EQ(e, d) << n;
