@@ -39,6 +39,8 @@ struct LR2_RC;
 struct LR2_NT;
 struct LR2_RX;
 struct LR2_SCAN;
+struct LR2;
+struct LR2_SKIP;  // what a SKIP section says the parser skips (lr/lr2_skip.h)
 
 // The white-space skipper of the parse engine: skips white space and comments from the text
 // position `a`, fills `space`, and returns the first position not skipped.
@@ -47,6 +49,13 @@ using LR2_SEPARATOR = const char* (*)(LR_SPACE* space, const char* a);
 // The parse engine's skipper (defined in runtime/lr_parse.cc with exactly this type); the
 // loader puts it into `LR2::separator`.
 const char* lr_separator(LR_SPACE* space, const char* a);
+
+// The skipper of a table that carries a SKIP definition: skips from `a`, never beyond `end`,
+// what `lr->skip_def` says, stores the counters of LR_SPACE into `*chars` and `*lines`, and
+// returns the first position not skipped. (The counters are passed one by one because LR_SPACE
+// belongs to the parse engine above this layer.)
+using LR2_SKIPPER = const char* (*)(const LR2* lr, const char* a, const char* end, int64_t* chars,
+                                    int64_t* lines);
 
 // --- Results of lr2_open ---
 inline constexpr int32_t LR2_OK = 0;           // loaded
@@ -74,7 +83,8 @@ struct LR2 {
   int32_t NTS;              // non terminals of the grammar (= NTs)
   int32_t ACTIONS;          // listed actions created by the compile, removed ones included
   LR2_SEPARATOR separator;  // white-space skipper the engine calls; lr_separator after
-                            // loading, null in a condensed table; never relocated
+                            // loading, null in a condensed table and in a loaded table with
+                            // a SKIP definition (note [which skipper]); never relocated
   LR2_S* start_state;       // the start state (number 0)
   LR2_S* end_state;         // the final state (number 1): reaching it accepts the text
   int32_t Ss;               // entries of S
@@ -103,7 +113,17 @@ struct LR2 {
   const int32_t* walk_max;  // walk_max[j * classes + class]: the most bytes that a walk of
                             // terminal table j which starts with a byte of that class can take
                             // (INT32_MAX when a walk can loop)
+  LR2_SKIP* skip_def;       // what the grammar's SKIP section says is skipped, in `mc`; null
+                            // for a table that skips as the engine's lr_separator does;
+                            // never relocated
+  LR2_SKIPPER skip;         // lr2_skip after loading a table with `skip_def` (its `separator`
+                            // is then null), else null; never relocated
 };
+
+// note [which skipper]: the engine skips through `separator` when it is set (lr_separator
+// after loading a table without a SKIP definition, or a client's procedure put there after
+// loading), else through `skip` when it is set, else with lr_separator. So a client's
+// separator wins over a SKIP definition, and a table with one is never skipped by default.
 
 // A state. Vectors hold record pointers and have key offset 0 (the key is the first field of
 // the records); searched ones are strictly ascending in their key.
@@ -224,7 +244,10 @@ struct LR2_NT {
 //  4. for each state in S order: its NT vector, its primary then secondary terminal vector,
 //     then its REACTION vector (each only when present);
 //  5. for each rule in R order: its name;
-//  6. for each non terminal in NT order: its name, then its description (if any).
+//  6. for each non terminal in NT order: its name, then its description (if any);
+//  7. only when the grammar's SKIP section differs from the engine's built-in skipping:
+//     LR2_FILE_SKIP, its LR2_FILE_COMMENT array, then for each comment form its opening and
+//     its closing text (note [skip part]).
 // A vector is `count`, `k` (0), then `count` 32-bit offsets. Texts are NUL-terminated.
 // The area file around it: int32 64, int32 U = 28 + image bytes, 28 meaningless header bytes,
 // the image; so set offset v lies at file offset v - 28. The words `mc` and `separator` and the
@@ -257,6 +280,24 @@ struct LR2_FILE_NT {
   uint32_t name, describe, nts, reduce_action;
 };
 
+// note [skip part]: the SKIP definition follows the last text of the layout, where a table
+// without one ends. A loader that does not know it (every loader before it existed walks the
+// layout to its end and requires the image to end there) refuses such a file with "bytes are
+// left over after the table" instead of parsing with the wrong skipping; a table without a
+// SKIP definition is the same bytes as before it existed. The part begins with a tag, so other
+// bytes after the table are still refused as left over.
+struct LR2_FILE_SKIP {
+  uint32_t tag;       // LR2_FILE_SKIP_TAG, the bytes "SKIP"
+  uint32_t white[8];  // bit c % 32 of word c / 32 set: byte c is white space (never byte 0)
+  uint32_t comments;  // number of comment forms
+  uint32_t comment;   // the LR2_FILE_COMMENT array right after this record; 0 when none
+};
+struct LR2_FILE_COMMENT {
+  uint32_t open, close;  // opening and closing text, neither empty; a closing text of one line
+                         // feed ends the comment at the end of its line
+};
+inline constexpr uint32_t LR2_FILE_SKIP_TAG = 0x50494B53u;  // "SKIP" read as a little-endian word
+
 inline constexpr int64_t LR2_FILE_ROOT = 64;   // set offset of LR2_FILE_LR2
 inline constexpr int64_t LR2_FILE_VECTOR = 8;  // vector header: count and k
 inline constexpr int64_t LR2_FILE_SLOT = 4;    // one vector slot
@@ -267,6 +308,8 @@ static_assert(sizeof(LR2_FILE_At) == 8);
 static_assert(sizeof(LR2_FILE_R) == 8);
 static_assert(sizeof(LR2_FILE_RC) == 8);
 static_assert(sizeof(LR2_FILE_NT) == 16);
+static_assert(sizeof(LR2_FILE_SKIP) == 44);
+static_assert(sizeof(LR2_FILE_COMMENT) == 8);
 static_assert(LR2_FILE_ROOT == M_RECORDS);
 
 // --- Operations ---
@@ -279,8 +322,9 @@ static_assert(LR2_FILE_ROOT == M_RECORDS);
 
 // Adds `rl` to every pointer inside the native table (the six arrays, name, title, start and
 // end state, and in the records reduce, the vectors and their slots, rc, to, rule_name, nt,
-// name, describe), null ones excepted; `mc`, `image`, `separator` and the `k` keys are never
-// changed. With rl = -base every pointer becomes its offset from `base`; with +base back.
+// name, describe), null ones excepted; `mc`, `image`, `separator`, `skip_def`, `skip` and the
+// `k` keys are never changed. With rl = -base every pointer becomes its offset from `base`; with
+// +base back.
 void lr_relocate(LR2* lr, intptr_t rl);
 
 // The root record of a condensed table's image: what m_put is given.
@@ -289,7 +333,8 @@ inline void* lr2_image_root(const LR2* lr) { return m_base(lr->image) + LR2_FILE
 // Loads the table file `ds`: reads the area file (m_get), validates the whole image (lengths,
 // every offset inside the image and at a record of the right kind, counts consistent with the
 // arrays, vectors sorted by key, texts terminated inside the image, start and end states
-// present), and only then builds the native table, with `separator` = lr_separator. On
+// present, the SKIP part when there is one), and only then builds the native table, with
+// `separator` = lr_separator, or for a table with a SKIP definition `skip` = lr2_skip. On
 // success stores it in `*lr` and returns LR2_OK; otherwise `*lr` is untouched, nothing stays
 // allocated, and the result is LR2_CANNOT_OPEN, LR2_BAD_AREA or LR2_INVALID. When `reason` is
 // given, it receives a constant text that names the fault (for LR2_OK: null).
@@ -297,8 +342,8 @@ inline void* lr2_image_root(const LR2* lr) { return m_base(lr->image) + LR2_FILE
 
 // Validates the table image of `n` bytes at `image` (the bytes from set offset 64 on, as they
 // lie in a set or a file) exactly as lr2_open does, and builds the native table from it in a
-// new set. Result LR2_OK (then `*lr` is set, `separator` and `image` null) or LR2_INVALID;
-// `reason` as for lr2_open.
+// new set. Result LR2_OK (then `*lr` is set, `separator`, `skip` and `image` null) or
+// LR2_INVALID; `reason` as for lr2_open.
 [[nodiscard]] int32_t lr2_build(LR2** lr, const void* image, int64_t n, const char** reason);
 
 // Derives the engine form (byte classes, dense terminal rows, engine reactions, named

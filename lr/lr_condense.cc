@@ -212,10 +212,11 @@ LR2* lr__empty_table(LR* lr) {
 }  // namespace
 
 LR2* lr_condense(LR* lr) {
-  int64_t n = lr__image_size(lr);
+  int64_t n = lr__image_size(lr) + lr_skip_image_size(lr);
   M* image = m_open(n);
   lr__image im{static_cast<unsigned char*>(m_alloc(image, n)), LR2_FILE_ROOT, {}};
   lr__layout(im, lr);
+  lr_skip_image(lr, im.p, im.cur);  // after the last text, when the grammar has a SKIP part
   LR2* t = nullptr;
   if (lr2_build(&t, im.p, n, nullptr) != LR2_OK) t = lr__empty_table(lr);
   t->image = image;

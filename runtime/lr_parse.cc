@@ -292,7 +292,10 @@ inline bool lr__blank(unsigned char ch) { return (ch >= 8 && ch <= 13) || ch == 
 // position, so the last skip is kept (for the skipper it came from).
 inline const char* lr__skip(LR_P* p, LR_SPACE* space, const char* a) {
   LR2_SEPARATOR sep = p->lr->separator;
-  if (sep == nullptr || sep == lr_separator) {
+  // note [which skipper]: the built-in skipping, unless a SKIP definition or a client's
+  // separator says otherwise.
+  const bool plain = sep == lr_separator || (sep == nullptr && p->lr->skip == nullptr);
+  if (plain) {
     unsigned char ch = static_cast<unsigned char>(*a);
     if (!lr__blank(ch) && ch != '/') {
       space->chars = space->lines = 0;
@@ -303,7 +306,7 @@ inline const char* lr__skip(LR_P* p, LR_SPACE* space, const char* a) {
     *space = p->skip_space;
     return p->skip_to;
   }
-  const char* to = sep == nullptr || sep == lr_separator ? lr_separator(space, a) : lr_skip(p, space, a);
+  const char* to = plain ? lr_separator(space, a) : lr_skip(p, space, a);
   p->skip_from = a;
   p->skip_by = sep;
   p->skip_to = to;
@@ -609,8 +612,10 @@ done:
 
 // A client's skipper may end anywhere: a result outside the rest of the text ends the text.
 const char* lr_skip(const LR_P* p, LR_SPACE* space, const char* a) {
-  LR2_SEPARATOR sep = p->lr->separator ? p->lr->separator : lr_separator;
-  const char* r = sep(space, a);
+  const LR2* t = p->lr;
+  const char* r = t->separator ? t->separator(space, a)
+                  : t->skip    ? t->skip(t, a, p->end, &space->chars, &space->lines)
+                               : lr_separator(space, a);
   return r >= a && r <= p->end ? r : p->end;
 }
 
