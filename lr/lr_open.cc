@@ -68,6 +68,7 @@ void lr__compile(LR* lr) {
 }  // namespace
 
 void lr_open(const char* NAME, char* grammar, LR** Lr) {
+  M_NEW_SCOPE refusals;  // note [one out-of-memory path]
   lr__phase(lr_status_void_parse_text);
   char empty[] = "";
   VOID_PARSE* vp = void_parse(grammar != nullptr ? grammar : empty);
