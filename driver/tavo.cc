@@ -87,6 +87,10 @@ void tavo__report(LR* lr, const char* name, size_t l) {
   tavo_stamp();
   lr_status.store(lr_status_inactive_text);
   if (lr->errors.severe != 0) {
+    if (lr->table_fault != nullptr) {
+      std::printf("Fatal error: the table compiled from %s fails its check (%s); not saved\n",
+                  name, lr->table_fault);
+    }
     std::printf("%s errors in %s\n", name, lr->print_file);
   } else {
     std::printf("%s loaded to %s, printed to %s", name, lr->save_file,
