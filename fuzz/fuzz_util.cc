@@ -71,6 +71,25 @@ void save_runaway() {
                tavo::m_memory_used(), name.c_str());
 }
 
+// An input file or folder, or the value of a flag that names one, relative to `launched` made
+// absolute (kept for the process's life).
+void absolute_argument(char** arg) {
+  std::string a = *arg;
+  size_t at = 0;
+  if (a[0] == '-') {
+    at = a.find('=');
+    bool path = false;
+    for (const char* f : {"-artifact_prefix=", "-exact_artifact_path=", "-dict="}) {
+      path = path || a.rfind(f, 0) == 0;
+    }
+    if (!path) return;
+    ++at;
+  }
+  if (at >= a.size() || a[at] == '/') return;
+  std::string* abs = new std::string(a.substr(0, at) + launched + "/" + a.substr(at));
+  *arg = abs->data();
+}
+
 // Runs before the fuzzer's own exit report, being registered after it (note [fuzz budget]).
 void on_exit() {
   if (!budgeted.load() || tavo::m_memory_used() < kBudget / 4) return;
@@ -82,10 +101,11 @@ void on_exit() {
 
 }  // namespace
 
-void setup() {
+void setup(int* argc, char*** argv) {
   tavo::m_set_limit(kBudget);
   char here[PATH_MAX];
   launched = ::getcwd(here, sizeof here) != nullptr ? here : ".";
+  for (int i = 1; i < *argc; ++i) absolute_argument(&(*argv)[i]);
   const char* parent = std::getenv("TAVO_FUZZ_WORK");
   if (parent == nullptr || *parent == '\0') parent = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
   std::string pattern = std::string(parent) + "/tavo-fuzz-XXXXXX";

@@ -29,8 +29,10 @@ namespace tavo_fuzz {
 // Bytes of area memory the targets may use (m_set_limit).
 inline constexpr size_t kBudget = size_t{128} << 20;
 
-// Sets the budget, makes the working folder and enters it. Called once, before the first input.
-void setup();
+// Sets the budget, makes the working folder and enters it; the fuzzer's arguments that name
+// files or folders relative to the folder the target was started in are made absolute first.
+// Called once from LLVMFuzzerInitialize, before the fuzzer reads them.
+void setup(int* argc, char*** argv);
 
 // The working folder (absolute, without a trailing "/").
 const char* work_dir();

@@ -9,8 +9,8 @@
 #include "lr/lr.h"
 #include "support/u.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  tavo_fuzz::setup();
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  tavo_fuzz::setup(argc, argv);
   return 0;
 }
 

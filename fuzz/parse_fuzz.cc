@@ -41,8 +41,8 @@ tavo::LR2* compile(const std::string& gr) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  tavo_fuzz::setup();
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  tavo_fuzz::setup(argc, argv);
   std::string dir = std::string(TAVO_SOURCE_DIR) + "/examples";
   std::vector<std::string> grammars;
   for (const std::string& at : {dir, dir + "/client"}) {

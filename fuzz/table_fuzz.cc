@@ -24,8 +24,8 @@ const char* const kTexts[] = {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  tavo_fuzz::setup();
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  tavo_fuzz::setup(argc, argv);
   return 0;
 }
 

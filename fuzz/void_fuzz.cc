@@ -13,8 +13,8 @@ FILE* sink = nullptr;  // where the printed trees go
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  tavo_fuzz::setup();
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  tavo_fuzz::setup(argc, argv);
   sink = std::fopen("/dev/null", "w");
   return 0;
 }
