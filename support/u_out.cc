@@ -201,8 +201,11 @@ int32_t u_out_open(U_OUT* o, const char* target, bool append) {
     named = true;
   }
   if (exists && S_ISREG(old.st_mode)) (void)fchmod(fd, old.st_mode & 07777);
-  if ((append && !u__copy_existing(target, fd)) || (o->f = fdopen(fd, "w")) == nullptr) {
+  if (!append || u__copy_existing(target, fd)) {
+    o->f = fdopen(fd, "w");
     if (o->f == nullptr && errno == ENOMEM) m_fatal_out_of_memory();  // the stream's record
+  }
+  if (o->f == nullptr) {
     close(fd);
     if (named) {
       unlink(name.c_str());
