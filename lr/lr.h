@@ -46,7 +46,8 @@ struct LR_ERROR_COUNT {
 
 // Message counters of a compile. `info` and `severe` are the sums written by `lr_error_count`;
 // `save` holds the result code of saving the compact table (0 saved, 1 more than one area,
-// 2 file not written), `start_symbol` is set to 1; every other field counts occurrences.
+// 2 file not written, LR_SAVE_UNSOUND nothing written because the condensed table fails the
+// loader's check), `start_symbol` is set to 1; every other field counts occurrences.
 struct LR_ERRORS {
   int32_t info;                 // informational messages, as of the last count
   int32_t severe;               // severe messages, as of the last count (a failed save is one)
@@ -364,7 +365,15 @@ struct LR {
   LR_ERROR* PERROR;           // the pending record, last of `ERROR`
   VOID_ITEM* skip;            // SKIP section item, or null
   LR_SKIP* skip_def;          // what SKIP says (built in setup); null without a SKIP section
+  // --- beyond the classic record ---
+  const char* table_fault;  // the fault the loader's check found in the condensed table (a
+                            // constant text); null when it passed or before condensing
 };
+
+// `LR_ERRORS::save` when the table condensed by the compile fails the loader's own check
+// (lr2_build): a fault of the compile, not of the grammar; nothing is saved, `LR::table_fault`
+// names the fault, and the listing shows it with 0008.
+inline constexpr int32_t LR_SAVE_UNSOUND = 5;
 
 // --- Library interface of the compile (lr/lr_open.cc) ---
 
@@ -375,6 +384,12 @@ void lr_open(const char* NAME, char* grammar, LR** Lr);
 
 // Releases the compact table (when built) and the compile area with the record itself.
 void lr_free(LR* lr);
+
+// Step "0209 Saving LR parse table" of a compile whose machine is built and pruned: condenses it
+// into `lr2`, checks the table as the loader would (a table that fails is never written:
+// LR_SAVE_UNSOUND), turns its addresses into offsets and writes its image to `save_file`. A
+// failed save is message 0008 (one severe error) and writes the listing again.
+void lr_save_table(LR* lr);
 
 // --- Setup: sections and output names ---
 

@@ -518,6 +518,7 @@ void lr2__shift_arrays(LR2* t, intptr_t rl) {
 }  // namespace
 
 int32_t lr2_build(LR2** lr, const void* image, int64_t n, const char** reason) {
+  M_NEW_SCOPE refusals;  // note [one out-of-memory path]
   lr2__check c{};
   c.p = static_cast<const unsigned char*>(image);
   c.end = LR2_FILE_ROOT + (n > 0 ? n : 0);

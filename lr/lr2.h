@@ -317,7 +317,9 @@ static_assert(LR2_FILE_ROOT == M_RECORDS);
 // Condenses the pruned state machine of `lr` into a new table: the file image in a one-block
 // set sized exactly (`image`), and the native table derived from it in a set of its own (`mc`,
 // also stored in `lr->mc`). Reads the compile records only (their links are left as they are,
-// so the listing can still be written afterwards).
+// so the listing can still be written afterwards). The image is checked as lr2_build checks a
+// loaded one; when it fails, `lr->table_fault` names the fault and the native table is a
+// header with the name only.
 [[nodiscard]] LR2* lr_condense(LR* lr);
 
 // Adds `rl` to every pointer inside the native table (the six arrays, name, title, start and

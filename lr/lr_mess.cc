@@ -107,6 +107,8 @@ extern constexpr const char* lr_error_save_areas_text =
     "%s as there is more than one area in condensed version\n";
 extern constexpr const char* lr_error_save_file_text =
     "%s as file '%s' could not be opened for binary output\n";
+extern constexpr const char* lr_error_save_unsound_text =
+    "%s as the condensed table fails its check: %s\n";
 extern constexpr const char* lr_error_non_deter_line_text =
     "Line %-4d: %s in state %d on non terminal '%s' in rule '%s(%d)'\n";
 extern constexpr const char* lr_error_non_deter_states_text =

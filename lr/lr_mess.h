@@ -153,6 +153,7 @@ extern const char* const lr_status_abort_text;          // "0212 Aborted by user
 // The lines in which 0008 and 0021 are printed (not entries of the table).
 extern const char* const lr_error_save_areas_text;        // text of 0008
 extern const char* const lr_error_save_file_text;         // text of 0008, file name
+extern const char* const lr_error_save_unsound_text;      // text of 0008, the table's fault
 extern const char* const lr_error_non_deter_line_text;    // line, 0021, state, name, rule
 extern const char* const lr_error_non_deter_states_text;  // existing and current targets
 

@@ -20,17 +20,6 @@ void lr__phase(const char* status) { lr_status.store(status); }
 // True when the messages so far stop the compile; the count has then written the listing.
 bool lr__stop(LR* lr) { return lr_error_count(lr) != 0; }
 
-// Step "0209 Saving LR parse table": condense, turn the table's addresses into offsets and
-// write its image. A failed save is message 0008 (one severe error) and writes the listing
-// again, replacing one written before.
-void lr__save(LR* lr) {
-  lr__phase(lr_status_save_text);
-  lr->lr2 = lr_condense(lr);
-  lr_relocate(lr->lr2, -reinterpret_cast<intptr_t>(m_base(lr->lr2->mc)));
-  lr->errors.save = m_put(lr->lr2->image, lr2_image_root(lr->lr2), lr->save_file);
-  if (lr->errors.save != M_OK) (void)lr_error_count(lr);
-}
-
 // The phases after setup; returns at the first gate that finds a severe message.
 void lr__compile(LR* lr) {
   if (lr__stop(lr)) return;
@@ -62,12 +51,13 @@ void lr__compile(LR* lr) {
   if (lr->print != nullptr) lr_print(lr);
   if (lr->structs != nullptr) lr_struct(lr);
   if (lr->code != nullptr) lr_load(lr);
-  lr__save(lr);
+  lr_save_table(lr);
 }
 
 }  // namespace
 
 void lr_open(const char* NAME, char* grammar, LR** Lr) {
+  M_NEW_SCOPE refusals;  // note [one out-of-memory path]
   lr__phase(lr_status_void_parse_text);
   char empty[] = "";
   VOID_PARSE* vp = void_parse(grammar != nullptr ? grammar : empty);
@@ -75,6 +65,17 @@ void lr_open(const char* NAME, char* grammar, LR** Lr) {
   lr__compile(lr);
   *Lr = lr;
   lr__phase(lr_status_inactive_text);
+}
+
+void lr_save_table(LR* lr) {
+  lr__phase(lr_status_save_text);
+  if (lr->lr2 != nullptr) lr2_free(lr->lr2);
+  lr->lr2 = lr_condense(lr);
+  lr_relocate(lr->lr2, -reinterpret_cast<intptr_t>(m_base(lr->lr2->mc)));
+  lr->errors.save = lr->table_fault != nullptr
+                        ? LR_SAVE_UNSOUND
+                        : m_put(lr->lr2->image, lr2_image_root(lr->lr2), lr->save_file);
+  if (lr->errors.save != M_OK) (void)lr_error_count(lr);
 }
 
 void lr_free(LR* lr) {

@@ -103,6 +103,10 @@ void lr__messages(LR* lr, FILE* f) {
     std::fprintf(f, lr_error_save_file_text, lr_error_save_text,
                  lr->save_file != nullptr ? lr->save_file : "");
   }
+  if (e.save == LR_SAVE_UNSOUND) {
+    std::fprintf(f, lr_error_save_unsound_text, lr_error_save_text,
+                 lr->table_fault != nullptr ? lr->table_fault : "");
+  }
   lr__walks(lr, kSevereWalks, std::size(kSevereWalks), f);
   if (e.info != 0) std::fputs("Informational messages\n", f);
   if (e.title != 0) std::fputs(lr_error_title_text, f);

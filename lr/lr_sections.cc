@@ -2,6 +2,7 @@
 // record with its message list.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -55,6 +56,7 @@ char* lr_file_path(const char* i, char** o, M* m) {
     *o = lr__concat(m, i, "/", "");
   } else {
     char* cwd = getcwd(nullptr, 0);
+    if (cwd == nullptr && errno == ENOMEM) m_fatal_out_of_memory();
     *o = lr__concat(m, cwd != nullptr ? cwd : ".", "/", "");
     std::free(cwd);
   }

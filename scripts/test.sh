@@ -7,3 +7,6 @@ tavo_need g++ cmake make libgtest-dev libgmock-dev
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DTAVO_SANITIZE=ON >/dev/null
 cmake --build build-test -j"$(tavo_jobs)"
 ctest --test-dir build-test --output-on-failure -j"$(tavo_jobs)"
+# A short fuzzing run of every target (fuzz/), so that a regression the fuzzers find at once
+# fails the tests too; scripts/fuzz.sh SECONDS runs longer campaigns.
+./scripts/fuzz.sh "${TAVO_FUZZ_SECONDS:-20}"
