@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <cstring>
@@ -265,8 +266,12 @@ void lr__prefault_end(LR_P* p) {
   p->node_end = p->node_at + kNodeBlock;
   if (p->end - p->text < kPrefaultText) return;
   if (p->prefault == nullptr) {
-    if (++p->node_blocks < 2) return;  // the first block tells nothing yet
-    p->prefault = new lr__prefault();
+    if (++p->node_blocks < 2 || p->node_blocks > 2) return;  // one try, from the second block
+    try {
+      p->prefault = new lr__prefault();
+    } catch (const std::exception&) {
+      return;  // no thread to be had: the parse takes its page faults itself
+    }
   }
   p->node_next = m_new_array<LR_PT>(p->m, block);
   static_cast<lr__prefault*>(p->prefault)->post(p->node_next, p->node_next + kNodeBlock);
