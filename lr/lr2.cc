@@ -489,6 +489,7 @@ int32_t lr2_open(LR2** lr, const char* ds, const char** reason) {
       rc = lr2_build(&t, root, n, &why);
       if (rc == LR2_OK) {
         t->separator = lr_separator;
+        lr2_prepare(t);
         *lr = t;
       }
     }
@@ -499,6 +500,7 @@ int32_t lr2_open(LR2** lr, const char* ds, const char** reason) {
 }
 
 void lr_relocate(LR2* lr, intptr_t rl) {
+  lr2_unprepare(lr);
   if (rl > 0) lr2__shift_arrays(lr, rl);
   lr2__shift(lr->name, rl);
   lr2__shift(lr->title, rl);
@@ -528,6 +530,7 @@ void lr_relocate(LR2* lr, intptr_t rl) {
 
 void lr2_free(LR2* lr) {
   if (!lr) return;
+  lr2_unprepare(lr);
   M* image = lr->image;
   M* mc = lr->mc;
   m_close(image);

@@ -37,6 +37,8 @@ struct LR2_At;
 struct LR2_R;
 struct LR2_RC;
 struct LR2_NT;
+struct LR2_RX;
+struct LR2_SCAN;
 
 // The white-space skipper of the parse engine: skips white space and comments from the text
 // position `a`, fills `space`, and returns the first position not skipped.
@@ -87,6 +89,16 @@ struct LR2 {
   LR2_R* R;                 // rules, in rule-list order (the start rule included)
   LR2_RC* RC;               // rule components, in creation order
   LR2_NT* NT;               // non terminals, in ascending byte order of their names
+  // --- engine form: derived from the records above by lr2_prepare, never relocated ---
+  void* engine;             // the block that holds the engine form (system memory, released by
+                            // lr2_free); null until prepared
+  const uint8_t* cls;       // byte -> byte class: bytes of one class lead to the same state in
+                            // every terminal table; class 0 (the NUL byte among others) never
+                            // matches
+  int32_t classes;          // number of byte classes
+  const LR2_SCAN* scan;     // the string scanner's configurations (note [string scanner]);
+                            // entry 0 is unused
+  const int32_t* scan_next; // scan_next[k * classes + class]: configuration after the byte, or 0
 };
 
 // A state. Vectors hold record pointers and have key offset 0 (the key is the first field of
@@ -101,6 +113,12 @@ struct LR2_S {
   XV* REACTION;    // LR2_A by ascending number of the uncovered state; null when the state
                    // does not reduce (a loaded table may still have a reduce without
                    // reactions or reactions without a reduce: the engine checks both)
+  // --- engine form (lr2_prepare) ---
+  const int32_t* next[2];  // by byte class: index in LR2::S of the state after the byte in
+                           // t[0] / t[1], or -1
+  const LR2_RX* rx;        // REACTION in engine form, same order; null when none
+  int32_t rxs;             // entries of rx
+  int32_t scan;            // configuration of the string scanner that starts here; 0 none
 };
 
 // A non-terminal action (also a reaction: one record may be referred to from the NT vector of
@@ -137,6 +155,48 @@ struct LR2_RC {
   unsigned secondary : 1;
   LR2_NT* nt;  // the component's non terminal; null for a terminal component
 };
+
+// A component as a node names it (engine form): the component with the node's name and kind,
+// so that a node needs one pointer for its component, its name and whether it holds a text.
+// `rc` comes first: a node's `rc` points at it and reads as the component itself.
+struct LR2_RCK {
+  LR2_RC rc;          // copy of the component (same bits, same nt)
+  const LR2_RC* of;   // the component of the table that this record names
+  const char* k;      // the node's name: the rule reduced, or the non terminal of a list node
+  int32_t string;     // 1: the node is a string node (it holds a text, never children)
+};
+
+// A reaction in engine form.
+struct LR2_RX {
+  int32_t k;             // number of the state that must be uncovered
+  uint8_t push;          // LR2_A::push
+  uint8_t repeat;        // LR2_A::repeat
+  uint8_t kind;          // the non terminal's reduce_action (0 node, 1 string, 2 substring),
+                         // 3 for an unknown one
+  LR2_A* a;              // the reaction itself
+  LR2_S* to;             // a->to
+  LR2_RC* node;          // LR2_RCK::rc of the node a reduction makes (name: the rule reduced)
+  LR2_RC* list;          // LR2_RCK::rc of the list node a repetition starts (name: the non
+                         // terminal); null unless repeat is 1
+};
+
+// note [string scanner]: inside a string, most bytes are matched by a one-byte terminal whose
+// state has no further terminals, followed by one reduction of a string part, which makes no
+// node. Such steps depend only on the states of the stack entries written since the string
+// started, the entry below them and the byte, so lr2_prepare explores them once as
+// configurations: the current state, the states of the entries above the base entry, and the
+// base entry's state. The engine follows the configurations byte by byte and, where a byte
+// has no successor, writes the configuration's entries and continues with the ordinary steps
+// from there, which meet every error, node and break point exactly as they would have without
+// the scanner. Steps that would touch the base entry's node, pop below it or write other than
+// string parts have no successor.
+struct LR2_SCAN {
+  int32_t state;       // index in LR2::S of the current state
+  int32_t depth;       // entries above the base entry (at most LR2_SCAN_DEPTH)
+  int32_t entries[6];  // their states (indexes in LR2::S), lowest first
+  int32_t idle;        // the engine's idle count after the step that led here (0 or 1)
+};
+inline constexpr int32_t LR2_SCAN_DEPTH = 6;
 
 // A non terminal.
 struct LR2_NT {
@@ -231,8 +291,20 @@ inline void* lr2_image_root(const LR2* lr) { return m_base(lr->image) + LR2_FILE
 // `reason` as for lr2_open.
 [[nodiscard]] int32_t lr2_build(LR2** lr, const void* image, int64_t n, const char** reason);
 
-// Releases the table's sets (`image`, then `mc`, which holds the record itself). Null is
-// ignored. Works on a table in offset form too.
+// Derives the engine form (byte classes, dense terminal rows, engine reactions, named
+// components, the string scanner) of a table in address form, once; a table loaded by
+// lr2_open is prepared already. Safe to call from several threads at once. A table must not
+// be changed after it was prepared (clients may still replace `separator`).
+void lr2_prepare(LR2* lr);
+
+// Releases the engine form (lr2_free and lr_relocate do; the next lr2_prepare derives it anew).
+void lr2_unprepare(LR2* lr);
+
+// The named component for `rc` with name `k`, made in the set `m` (for nodes built by hand).
+LR2_RC* lr2_named_rc(M* m, const LR2_RC* rc, const char* k, bool string);
+
+// Releases the table's sets (`image`, then `mc`, which holds the record itself) and its engine
+// form. Null is ignored. Works on a table in offset form too.
 void lr2_free(LR2* lr);
 
 // Lookups by halving (the vectors are strictly ascending): the terminal action of character

@@ -1,9 +1,15 @@
-// Parse engine: white space, terminal strings, reductions, the look-ahead, nodes and the whole
-// parse of lr_parse_open.
+// Parse engine: white space, terminal strings, reductions, the look-ahead, nodes, and the one
+// parse loop that lr_parse_open and the stepping interface both run (lr_parse_run).
+//
+// The engine reads the table's engine form (lr/lr2.h, lr2_prepare): byte classes and dense
+// terminal rows instead of the sorted terminal vectors, reactions with the named components of
+// the nodes they make, and the string scanner of note [string scanner]. Every answer is the one
+// the records of the table give.
 #include "runtime/lr_parse.h"
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "lr/lr.h"
 
@@ -11,124 +17,68 @@ namespace tavo {
 
 namespace {
 
-constexpr int32_t kReduceNode = 0;
-constexpr int32_t kReduceString = 1;
-constexpr int32_t kReduceSubstring = 2;
-constexpr uint32_t kRepeatEnter = 1;
-constexpr uint32_t kRepeatLoop = 2;
-
-// The terminal action of byte `ch` in the vector `v` (LR2_At by ascending code), or null.
-inline LR2_At* lr__terminal(const XV* v, unsigned char ch) {
-  if (v == nullptr || ch == 0) return nullptr;
-  int32_t lo = 0;
-  int32_t hi = v->count - 1;
-  const int32_t key = ch;
-  while (lo <= hi) {
-    int32_t mid = lo + (hi - lo) / 2;
-    LR2_At* at = static_cast<LR2_At*>(v->d[mid]);
-    if (at->k < key) {
-      lo = mid + 1;
-    } else if (at->k > key) {
-      hi = mid - 1;
-    } else {
-      return at;
-    }
-  }
-  return nullptr;
-}
-
-// The reaction of `s` for the uncovered state number `k`, or null.
-inline LR2_A* lr__reaction(const LR2_S* s, int32_t k) {
-  const XV* v = s->REACTION;
-  if (v == nullptr) return nullptr;
-  int32_t lo = 0;
-  int32_t hi = v->count - 1;
-  while (lo <= hi) {
-    int32_t mid = lo + (hi - lo) / 2;
-    LR2_A* a = static_cast<LR2_A*>(v->d[mid]);
-    if (a->k < k) {
-      lo = mid + 1;
-    } else if (a->k > k) {
-      hi = mid - 1;
-    } else {
-      return a;
-    }
-  }
-  return nullptr;
-}
-
-// A matched string being interned: its bytes (no NUL among them) and their number.
-struct lr__span {
-  const char* s;
-  size_t n;
-};
-
-// note [string index]: a string is interned through a hash index, so a repeated string costs
-// one probe and a new one no walk of a tree. The tree `T` receives the new strings when the
-// parse ends (lr_parse_strings), sorted first by a prefix key, so that the insertions run
-// down the tree's right edge instead of through the whole tree. Slots hold the interned copy
-// and its hash; the index stays at most half full.
-struct lr__slot {
-  const char* s;    // the interned copy; null for a free slot
-  uint64_t h;       // its hash
-  uint64_t prefix;  // its first eight bytes (lr__prefix)
-  uint64_t n;       // its length
-};
+constexpr uint8_t kReduceNode = 0;
+constexpr uint8_t kReduceString = 1;
+constexpr uint8_t kReduceSubstring = 2;
+constexpr uint8_t kRepeatEnter = 1;
+constexpr uint8_t kRepeatLoop = 2;
+constexpr int32_t kLinearReactions = 8;  // reaction lists up to this length are scanned
 constexpr int64_t kFirstSlots = 1024;
+constexpr int64_t kNodeBlock = 32768;  // nodes taken from the parse area at a time
 
-inline uint64_t lr__hash(const char* s, size_t n) {
+inline LR_PT* lr__tag(LR_PT* parent) {
+  return reinterpret_cast<LR_PT*>(reinterpret_cast<uintptr_t>(parent) | 1);
+}
+
+inline int32_t lr__count32(int64_t v) { return v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v); }
+
+// The engine reaction of `s` for the uncovered state number `k`, or null.
+inline const LR2_RX* lr__reaction(const LR2_S* s, int32_t k) {
+  const LR2_RX* r = s->rx;
+  int32_t n = s->rxs;
+  if (n <= kLinearReactions) {
+    for (int32_t i = 0; i < n; ++i) {
+      if (r[i].k == k) return r + i;
+    }
+    return nullptr;
+  }
+  int32_t lo = 0;
+  int32_t hi = n - 1;
+  while (lo <= hi) {
+    int32_t mid = lo + (hi - lo) / 2;
+    if (r[mid].k < k) {
+      lo = mid + 1;
+    } else if (r[mid].k > k) {
+      hi = mid - 1;
+    } else {
+      return r + mid;
+    }
+  }
+  return nullptr;
+}
+
+// The state after byte `ch` in table `j` of `s`, or null.
+inline LR2_S* lr__step(const LR2* lr, const LR2_S* s, int32_t j, unsigned char ch) {
+  int32_t t = s->next[j][lr->cls[ch]];
+  return t < 0 ? nullptr : lr->S + t;
+}
+
+// note [string index]: a string is interned through an open-addressing hash index, at most
+// half full; one-byte strings also have a direct table. The tree `T` is filled from the index
+// when it is asked for (lr_parse_strings), so a parse that does not read it never builds it.
+struct lr__slot {
+  const char* s;  // the interned copy; null for a free slot
+  uint32_t h;     // its hash
+  uint32_t n;     // its length (strings longer than UINT32_MAX bytes are compared in full)
+};
+
+inline uint32_t lr__hash(const unsigned char* s, size_t n) {
   uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a
   for (size_t i = 0; i < n; ++i) {
-    h ^= static_cast<unsigned char>(s[i]);
+    h ^= s[i];
     h *= 0x100000001b3ull;
   }
-  return h ^ (h >> 29);
-}
-
-// A string waiting for the tree: its first eight bytes as a big-endian number (zero-padded, so
-// the numbers order as the texts do) and its tree node.
-struct lr__pending {
-  uint64_t prefix;
-  Xt* q;
-};
-
-inline uint64_t lr__prefix(const char* s, size_t n) {
-  uint64_t v = 0;
-  for (size_t i = 0; i < 8; ++i) {
-    v = v << 8 | (i < n ? static_cast<unsigned char>(s[i]) : 0u);
-  }
-  return v;
-}
-
-// The slot of the string `k` with hash `h`: the one holding it, or the free one where it goes.
-inline lr__slot* lr__probe(lr__slot* slots, int64_t size, const lr__span& k, uint64_t h,
-                           uint64_t prefix) {
-  uint64_t mask = static_cast<uint64_t>(size) - 1;
-  for (uint64_t i = h & mask;; i = (i + 1) & mask) {
-    lr__slot* q = slots + i;
-    if (q->s == nullptr) return q;
-    if (q->h == h && q->n == k.n && q->prefix == prefix &&
-        (k.n <= 8 || std::memcmp(q->s + 8, k.s + 8, k.n - 8) == 0)) {
-      return q;
-    }
-  }
-}
-
-void lr__add_pending(LR_P* p, Xt* q, uint64_t prefix) {
-  if (p->pending_count == p->pending_slots) {
-    int64_t size = p->pending_slots ? p->pending_slots * 2 : kFirstSlots;
-    if (size > INT64_MAX / 2 / static_cast<int64_t>(sizeof(lr__pending))) {
-      m_fatal_out_of_memory();
-    }
-    void* fresh = m_alloc_area(static_cast<size_t>(size) * sizeof(lr__pending));
-    if (p->pending_count) {
-      std::memcpy(fresh, p->pending, static_cast<size_t>(p->pending_count) * sizeof(lr__pending));
-    }
-    m_free_area(p->pending);
-    p->pending = fresh;
-    p->pending_slots = size;
-  }
-  static_cast<lr__pending*>(p->pending)[p->pending_count++] = {prefix, q};
+  return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
 // Doubles the index (or makes the first one) and moves every string over.
@@ -150,6 +100,43 @@ void lr__grow_strings(LR_P* p) {
   p->string_slots = size;
 }
 
+// The interned copy of the `n` bytes at `s`.
+const char* lr__intern(LR_P* p, const char* s, size_t n) {
+  if (2 * (p->string_count + 1) > p->string_slots) lr__grow_strings(p);
+  const unsigned char* u = reinterpret_cast<const unsigned char*>(s);
+  uint32_t h = lr__hash(u, n);
+  uint32_t n32 = n > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(n);
+  lr__slot* slots = static_cast<lr__slot*>(p->strings);
+  uint64_t mask = static_cast<uint64_t>(p->string_slots) - 1;
+  for (uint64_t i = h & mask;; i = (i + 1) & mask) {
+    lr__slot* q = slots + i;
+    if (q->s == nullptr) {
+      char* copy = m_text(p->m, s, n);
+      *q = {copy, h, n32};
+      ++p->string_count;
+      return copy;
+    }
+    if (q->h == h && q->n == n32 && std::memcmp(q->s, s, n) == 0 &&
+        (n32 < UINT32_MAX || q->s[n] == '\0')) {
+      return q->s;
+    }
+  }
+}
+
+inline const char* lr__intern_fast(LR_P* p, const char* s, size_t n) {
+  if (n == 1) {
+    unsigned char b = static_cast<unsigned char>(*s);
+    const char* t = p->single[b];
+    if (t == nullptr) t = p->single[b] = lr__intern(p, s, 1);
+    return t;
+  }
+  if (n == 0) {
+    if (p->empty == nullptr) p->empty = lr__intern(p, s, 0);
+    return p->empty;
+  }
+  return lr__intern(p, s, n);
+}
+
 // The most reductions in a row that consume no text and do not shrink the stack before a table
 // counts as cycling (note [table faults]): at a fixed stack depth each state can come up once.
 inline int64_t lr__idle_limit(const LR2* lr) { return 2 * static_cast<int64_t>(lr->Ss) + 2; }
@@ -159,11 +146,12 @@ inline bool lr__fault(LR_P* p, const char* why) {
   return false;
 }
 
-// Makes room for one more entry above `current`: the stack moves into an array of twice the
-// size in the stack area (the old array stays there unused).
-void lr__grow(LR_P* p) {
+// Makes room for `more` entries above `current`: the stack moves into an array of twice the
+// size (or more) in the stack area (the old array stays there unused).
+[[gnu::noinline]] void lr__grow(LR_P* p, int64_t more) {
   int64_t used = p->current - p->base + 1;
   int64_t size = p->stack_size * 2;
+  while (size < used + more) size *= 2;
   LR_PS* s = m_new_array<LR_PS>(p->sm, static_cast<size_t>(size));
   std::memcpy(s, p->base, static_cast<size_t>(used) * sizeof(LR_PS));
   p->stack = p->base = s;
@@ -172,10 +160,268 @@ void lr__grow(LR_P* p) {
   p->top = s + size;
 }
 
-// Hangs `child` below `parent`; refuses a node that already has a parent (note [table faults]).
-inline bool lr__append(LR_P* p, LR_PT* parent, LR_PT* child) {
-  if (child->Pl.u != nullptr) return lr__fault(p, "a node would be hung twice");
-  x_list_append(&parent->PL, &child->Pl);
+[[gnu::noinline]] void lr__more_nodes(LR_P* p) {
+  p->node_at = m_new_array<LR_PT>(p->m, static_cast<size_t>(kNodeBlock));
+  p->node_end = p->node_at + kNodeBlock;
+}
+
+// A new node named by `named`, with the white-space counters of the last real skip.
+inline LR_PT* lr__node(LR_P* p, LR2_RC* named) {
+  if (p->node_at == p->node_end) lr__more_nodes(p);
+  LR_PT* pt = p->node_at++;
+  ++p->pts;
+  pt->rc = named;
+  pt->x = nullptr;
+  pt->n = nullptr;
+  pt->chars = lr__count32(p->space.chars);
+  pt->lines = lr__count32(p->space.lines);
+  return pt;
+}
+
+// White space of the default skipper: bytes 8 to 13, 26 and 32.
+inline bool lr__blank(unsigned char ch) { return (ch >= 8 && ch <= 13) || ch == 26 || ch == 32; }
+
+inline const char* lr__skip(const LR_P* p, LR_SPACE* space, const char* a) {
+  LR2_SEPARATOR sep = p->lr->separator;
+  if (sep == nullptr || sep == lr_separator) {
+    unsigned char ch = static_cast<unsigned char>(*a);
+    if (!lr__blank(ch) && ch != '/') {
+      space->chars = space->lines = 0;
+      return a;
+    }
+    return lr_separator(space, a);
+  }
+  return lr_skip(p, space, a);
+}
+
+// Matching a terminal string (lr_locate_string) on the engine form.
+inline bool lr__locate(LR_P* p, LR2_S** S, const char** C, int32_t R) {
+  if (p->look_from == *S && p->look_at == *C && p->look_table == R) {
+    *S = p->look_to;
+    *C = p->look_end;
+    p->idle = p->run = 0;
+    return true;
+  }
+  const LR2* lr = p->lr;
+  const uint8_t* cls = lr->cls;
+  LR2_S* const states = lr->S;
+  const unsigned char* c = reinterpret_cast<const unsigned char*>(*C);
+  const unsigned char* end = reinterpret_cast<const unsigned char*>(p->end);
+  const LR2_S* s = *S;
+  LR2_S* found = nullptr;
+  const unsigned char* after = nullptr;
+  while (c != end) {
+    int32_t t = s->next[R][cls[*c]];
+    if (t < 0) break;
+    s = states + t;
+    ++c;
+    if (s->REACTION != nullptr) {
+      found = const_cast<LR2_S*>(s);
+      after = c;
+    }
+  }
+  if (found == nullptr) return false;
+  *S = found;
+  *C = reinterpret_cast<const char*>(after);
+  p->idle = p->run = 0;
+  return true;
+}
+
+// The simulated reduction of lr_reduce_1 on the engine form.
+inline const LR2_RX* lr__reduce_1(const LR_P* p, const LR2_S** STATE, LR_PS** CURRENT,
+                                  int64_t step) {
+  const LR2_S* s = *STATE;
+  if (s->reduce == nullptr) return nullptr;
+  int64_t n = s->reduce->nt;
+  LR_PS* cur = *CURRENT;
+  // Only the first reduction after a terminal string may uncover the top entry itself; after
+  // it, the entries below the simulated top are the real ones (note [table faults]).
+  if (n < 0 || (n == 0 && (step > 0 || p->run > 0)) || n > cur - p->base) return nullptr;
+  LR_PS* u = cur - n;
+  if (u > p->current) return nullptr;
+  const LR2_RX* a = lr__reaction(s, u->state->states);
+  if (a == nullptr) return nullptr;
+  *CURRENT = u + a->push;
+  *STATE = a->to;
+  return a;
+}
+
+// The reduction look-ahead (lr_reduce_search) on the engine form.
+int64_t lr__search(LR_P* p, LR2_S* S, const char* C, int32_t j) {
+  if (S->reduce == nullptr) return 0;
+  const LR2* lr = p->lr;
+  const uint8_t* cls = lr->cls;
+  LR2_S* const states = lr->S;
+  const unsigned char* end = reinterpret_cast<const unsigned char*>(p->end);
+  int64_t I = -1;
+  int64_t R = 0;
+  const LR2_S* from = nullptr;
+  const LR2_S* to = nullptr;
+  const char* at = nullptr;
+  const char* look = nullptr;
+  const LR2_S* s = S;
+  LR_PS* cur = p->current;
+  const int64_t limit = lr__idle_limit(lr);
+  int64_t same = 0;
+  for (int64_t r = 1;; ++r) {
+    LR_PS* before = cur;
+    const LR2_RX* a = lr__reduce_1(p, &s, &cur, r - 1);
+    if (a == nullptr) break;
+    if (look == nullptr && a->kind != kReduceSubstring) look = lr__skip(p, &p->space2, C);
+    const char* start = look ? look : C;
+    const unsigned char* c = reinterpret_cast<const unsigned char*>(start);
+    const LR2_S* w = s;
+    for (int64_t i = 0; c != end; ++i, ++c) {
+      int32_t t = w->next[j][cls[*c]];
+      if (t < 0) break;
+      w = states + t;
+      if (w->REACTION != nullptr && i > I) {
+        I = i;
+        R = r;
+        from = s;
+        to = w;
+        at = start;
+      }
+    }
+    if (s->reduce == nullptr) break;
+    same = cur < before ? 0 : same + 1;
+    if (same > limit) break;
+  }
+  if (R > 0) {
+    p->look_from = const_cast<LR2_S*>(from);
+    p->look_at = at;
+    p->look_table = j;
+    p->look_to = const_cast<LR2_S*>(to);
+    p->look_end = at + I + 1;
+  }
+  return R;
+}
+
+// The string node for the text from `*C` to `c`; then `*C` = `c`.
+inline LR_PT* lr__string_node(LR_P* p, LR2_RC* named, const char** C, const char* c) {
+  const char* t = lr__intern_fast(p, *C, static_cast<size_t>(c - *C));
+  LR_PT* pt = lr__node(p, named);
+  pt->x = const_cast<char*>(t);
+  *C = c;
+  return pt;
+}
+
+// One reduction (lr_reduce) on the engine form.
+inline bool lr__reduce(LR_P* p, LR2_S** S, const char** C, const char** c) {
+  LR2_S* s = *S;
+  if (s->reduce == nullptr) return lr__fault(p, "a state without a rule was to reduce");
+  int64_t n = s->reduce->nt;
+  if (n < 0 || n > p->current - p->base) {
+    return lr__fault(p, "a reduction would pop below the bottom of the stack");
+  }
+  if (n == 0 && p->run > 0) {
+    return lr__fault(p, "a reduction without non-terminal components follows no string");
+  }
+  LR_PS* u = p->current - n;
+  const LR2_RX* a = lr__reaction(s, u->state->states);
+  if (a == nullptr) return lr__fault(p, "a reduction has no reaction for the uncovered state");
+  if (++p->idle > lr__idle_limit(p->lr)) {
+    return lr__fault(p, "the reductions run in a cycle that consumes no text");
+  }
+  LR_PT* result = nullptr;
+  LR_PT* last = nullptr;
+  if (a->kind != kReduceSubstring) {
+    if (a->kind > kReduceSubstring) return lr__fault(p, "a non terminal has an unknown reduce kind");
+    if (a->repeat == kRepeatLoop) {
+      LR_PT* list = u->pt;
+      if (list == nullptr || list->n != nullptr || lr_pt_named(list)->string) {
+        return lr__fault(p, "a repetition continues without its list");
+      }
+    }
+    LR_PT* pt;
+    if (a->kind == kReduceString) {
+      pt = lr__string_node(p, a->node, C, *c);
+      *c = *C = lr__skip(p, &p->space, *c);
+    } else {
+      pt = lr__node(p, a->node);
+      LR_PT* prev = nullptr;
+      LR_PT* const tag = lr__tag(pt);
+      for (LR_PS* e = u + 1; e <= p->current; ++e) {
+        LR_PT* child = e->pt;
+        if (child == nullptr) continue;
+        if (child->n != nullptr) return lr__fault(p, "a node would be hung twice");
+        if (prev != nullptr) {
+          prev->n = child;
+        } else {
+          pt->x = child;
+        }
+        child->n = tag;
+        prev = child;
+      }
+      last = prev;
+    }
+    result = pt;
+    if (a->repeat == kRepeatEnter) {
+      result = lr__node(p, a->list);
+      result->x = pt;
+      pt->n = lr__tag(result);
+      last = pt;
+    } else if (a->repeat == kRepeatLoop) {
+      // A faulty table can hand the list itself to the new element (the same node on two
+      // entries); hanging the element below it then would close a cycle.
+      result = u->pt;
+      LR_PT* end = u->last;
+      if (result->n != nullptr || (end == nullptr ? result->x != nullptr : end->n != lr__tag(result))) {
+        return lr__fault(p, "a repetition continues without its list");
+      }
+      if (end == nullptr) {
+        result->x = pt;
+      } else {
+        end->n = pt;
+      }
+      pt->n = lr__tag(result);
+      last = pt;
+    }
+  }
+  LR_PS* w = u + a->push;
+  if (w < p->current) p->idle = 0;
+  ++p->run;
+  if (w >= p->top) {
+    lr__grow(p, 1);
+    w = p->current + 1;
+  }
+  w->pt = result;
+  w->state = a->to;
+  w->c = *C;
+  w->last = last;
+  p->current = w;
+  *S = a->to;
+  return true;
+}
+
+// note [string scanner]: follows the scanner's configurations from state `*S` at `*c` and
+// writes the entries of the last one reached. False when not a single byte was taken.
+inline bool lr__scan(LR_P* p, LR2_S** S, const char* C, const char** c) {
+  const LR2* lr = p->lr;
+  int32_t k = (*S)->scan;
+  if (k == 0 || p->current->state != *S) return false;
+  if (p->look_from == *S && p->look_at == *c && p->look_table == 0) return false;
+  const uint8_t* cls = lr->cls;
+  const int32_t* next = lr->scan_next;
+  const int64_t classes = lr->classes;
+  const unsigned char* q = reinterpret_cast<const unsigned char*>(*c);
+  const unsigned char* end = reinterpret_cast<const unsigned char*>(p->end);
+  while (q != end) {
+    int32_t nk = next[k * classes + cls[*q]];
+    if (nk == 0) break;
+    k = nk;
+    ++q;
+  }
+  if (q == reinterpret_cast<const unsigned char*>(*c)) return false;
+  const LR2_SCAN& g = lr->scan[k];
+  if (p->current + g.depth >= p->top) lr__grow(p, g.depth);
+  LR_PS* e = p->current;
+  for (int32_t i = 0; i < g.depth; ++i) e[1 + i] = {lr->S + g.entries[i], nullptr, C, nullptr};
+  p->current = e + g.depth;
+  *S = lr->S + g.state;
+  *c = reinterpret_cast<const char*>(q);
+  p->idle = g.idle;
+  p->run = 1;
   return true;
 }
 
@@ -214,7 +460,7 @@ const char* lr_separator(LR_SPACE* space, const char* a) {
     if (ch == '\n') {
       ++lines;
       chars = 0;
-    } else if ((ch >= 8 && ch <= 13) || ch == 26 || ch == 32) {
+    } else if (lr__blank(ch)) {
       ++chars;
     } else {
       break;
@@ -235,6 +481,7 @@ const char* lr_skip(const LR_P* p, LR_SPACE* space, const char* a) {
 }
 
 LR_P* lr_parse_create(LR2* lr, const char* text, size_t length, bool copy, int64_t stack_size) {
+  lr2_prepare(lr);
   if (length == LR_TEXT_NUL) length = std::strlen(text);
   // The first block: a node per non terminal, the record and the text (copied or not, the
   // nodes of a text take at least that much).
@@ -263,20 +510,28 @@ LR_P* lr_parse_create(LR2* lr, const char* text, size_t length, bool copy, int64
 }
 
 void lr_parse_strings(LR_P* p) {
-  lr__pending* w = static_cast<lr__pending*>(p->pending);
-  std::sort(w, w + p->pending_count, [](const lr__pending& a, const lr__pending& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    return std::strcmp(x_tree_key_text(a.q), x_tree_key_text(b.q)) < 0;
-  });
-  for (int64_t i = 0; i < p->pending_count; ++i) {
-    (void)x_tree_put(&p->T, w[i].q);  // each string is interned once
+  if (p->strings_in_T == p->string_count) return;
+  std::vector<const char*> all;
+  all.reserve(static_cast<size_t>(p->string_count));
+  const lr__slot* slots = static_cast<const lr__slot*>(p->strings);
+  for (int64_t i = 0; i < p->string_slots; ++i) {
+    if (slots[i].s != nullptr) all.push_back(slots[i].s);
   }
-  p->pending_count = 0;
+  std::sort(all.begin(), all.end(),
+            [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
+  const bool fresh = p->strings_in_T == 0;
+  for (const char* s : all) {
+    if (!fresh && x_tree_get(&p->T, s) != nullptr) continue;
+    Xt* q = m_new<Xt>(p->m);
+    q->k = s;
+    q->d = const_cast<char*>(s);
+    (void)x_tree_put(&p->T, q);  // each string is interned once
+  }
+  p->strings_in_T = p->string_count;
 }
 
 void lr_parse_free(LR_P* p) {
   if (p == nullptr) return;
-  m_free_area(p->pending);
   m_free_area(p->strings);
   m_close(p->sm);
   m_close(p->m);
@@ -287,204 +542,37 @@ void lr_parse_free(LR_P* p) {
 // position. The result of a walk depends on the state, the position and the table alone, so it
 // is kept and matching takes it instead of walking the same characters again.
 int32_t lr_locate_string(LR_P* p, LR2_S** S, const char** C, int32_t R) {
-  if (p->look_from == *S && p->look_at == *C && p->look_table == R) {
-    *S = p->look_to;
-    *C = p->look_end;
-    p->idle = p->run = 0;
-    return 1;
-  }
-  const char* c = *C;
-  const char* end = p->end;
-  LR2_S* s = *S;
-  LR2_S* found = nullptr;
-  const char* after = nullptr;
-  while (c != end) {
-    LR2_At* at = lr__terminal(s->t[R], static_cast<unsigned char>(*c));
-    if (at == nullptr) break;
-    s = at->to;
-    ++c;
-    if (s->REACTION != nullptr) {
-      found = s;
-      after = c;
-    }
-  }
-  if (found == nullptr) return 0;
-  *S = found;
-  *C = after;
-  p->idle = p->run = 0;
-  return 1;
+  lr2_prepare(p->lr);
+  return lr__locate(p, S, C, R) ? 1 : 0;
 }
 
 int32_t lr_reduce_1(LR_P* p, LR2_S** STATE, LR_PS** CURRENT, LR2_A** ACTION, int64_t step) {
+  lr2_prepare(p->lr);
   const LR2_S* s = *STATE;
-  if (s->reduce == nullptr) return 0;
-  int64_t n = s->reduce->nt;
-  LR_PS* cur = *CURRENT;
-  // Only the first reduction after a terminal string may uncover the top entry itself; after
-  // it, the entries below the simulated top are the real ones (note [table faults]).
-  if (n < 0 || (n == 0 && (step > 0 || p->run > 0)) || n > cur - p->base) return 0;
-  LR_PS* u = cur - n;
-  if (u > p->current) return 0;
-  LR2_A* a = lr__reaction(s, u->state->states);
+  const LR2_RX* a = lr__reduce_1(p, &s, CURRENT, step);
   if (a == nullptr) return 0;
-  *CURRENT = u + a->push;
-  *STATE = a->to;
-  *ACTION = a;
+  *STATE = const_cast<LR2_S*>(s);
+  *ACTION = a->a;
   return 1;
 }
 
 int64_t lr_reduce_search(LR_P* p, LR2_S* S, const char* C, int32_t j) {
-  if (S->reduce == nullptr) return 0;
-  int64_t I = -1;
-  int64_t R = 0;
-  LR2_S* from = nullptr;
-  LR2_S* to = nullptr;
-  const char* at = nullptr;
-  const char* look = nullptr;
-  LR2_S* s = S;
-  LR_PS* cur = p->current;
-  const int64_t limit = lr__idle_limit(p->lr);
-  int64_t same = 0;
-  for (int64_t r = 1;; ++r) {
-    LR_PS* before = cur;
-    LR2_A* a = nullptr;
-    if (!lr_reduce_1(p, &s, &cur, &a, r - 1)) break;
-    if (look == nullptr && a->rc->nt->reduce_action != kReduceSubstring) {
-      look = lr_skip(p, &p->space2, C);
-    }
-    const char* c = look ? look : C;
-    const char* start = c;
-    LR2_S* w = s;
-    for (int64_t i = 0; c != p->end; ++i, ++c) {
-      LR2_At* t = lr__terminal(w->t[j], static_cast<unsigned char>(*c));
-      if (t == nullptr) break;
-      w = t->to;
-      if (w->REACTION != nullptr && i > I) {
-        I = i;
-        R = r;
-        from = s;
-        to = w;
-        at = start;
-      }
-    }
-    if (s->reduce == nullptr) break;
-    same = cur < before ? 0 : same + 1;
-    if (same > limit) break;
-  }
-  if (R > 0) {
-    p->look_from = from;
-    p->look_at = at;
-    p->look_table = j;
-    p->look_to = to;
-    p->look_end = at + I + 1;
-  }
-  return R;
+  lr2_prepare(p->lr);
+  return lr__search(p, S, C, j);
 }
 
 LR_PT* lr_create_pt(LR_P* p, const LR2_S* s, LR2_RC* rc) {
-  ++p->pts;
-  LR_PT* pt = m_new<LR_PT>(p->m);
-  pt->rc = rc;
-  pt->k = s->reduce ? s->reduce->rule_name : nullptr;
-  pt->PL.d = pt;
-  pt->Pl.d = pt;
-  pt->chars = p->space.chars;
-  pt->lines = p->space.lines;
-  return pt;
+  return lr__node(p, lr2_named_rc(p->m, rc, s->reduce ? s->reduce->rule_name : nullptr, false));
 }
 
 LR_PT* lr_create_string_pt(LR_P* p, const LR2_S* s, LR2_RC* rc, const char** C, const char* c) {
-  lr__span key{*C, static_cast<size_t>(c - *C)};
-  if (2 * (p->string_count + 1) > p->string_slots) lr__grow_strings(p);
-  uint64_t h = lr__hash(key.s, key.n);
-  uint64_t prefix = lr__prefix(key.s, key.n);
-  lr__slot* slot = lr__probe(static_cast<lr__slot*>(p->strings), p->string_slots, key, h, prefix);
-  const char* t = slot->s;
-  if (t == nullptr) {
-    char* copy = m_text(p->m, key.s, key.n);
-    Xt* q = m_new<Xt>(p->m);
-    q->k = copy;
-    q->d = copy;
-    lr__add_pending(p, q, prefix);
-    slot->s = t = copy;
-    slot->h = h;
-    slot->prefix = prefix;
-    slot->n = key.n;
-    ++p->string_count;
-  }
-  LR_PT* pt = lr_create_pt(p, s, rc);
-  pt->t = t;
-  *C = c;
-  return pt;
+  LR2_RC* named = lr2_named_rc(p->m, rc, s->reduce ? s->reduce->rule_name : nullptr, true);
+  return lr__string_node(p, named, C, c);
 }
 
 int32_t lr_reduce(LR_P* p, LR2_S** S, const char** C, const char** c) {
-  LR2_S* s = *S;
-  if (s->reduce == nullptr) return lr__fault(p, "a state without a rule was to reduce");
-  int64_t n = s->reduce->nt;
-  if (n < 0 || n > p->current - p->base) {
-    return lr__fault(p, "a reduction would pop below the bottom of the stack");
-  }
-  if (n == 0 && p->run > 0) {
-    return lr__fault(p, "a reduction without non-terminal components follows no string");
-  }
-  LR_PS* u = p->current - n;
-  LR2_A* a = lr__reaction(s, u->state->states);
-  if (a == nullptr) return lr__fault(p, "a reduction has no reaction for the uncovered state");
-  if (++p->idle > lr__idle_limit(p->lr)) {
-    return lr__fault(p, "the reductions run in a cycle that consumes no text");
-  }
-  LR2_RC* rc = a->rc;
-  LR2_NT* nt = rc->nt;
-  LR_PT* result = nullptr;
-  switch (nt->reduce_action) {
-    case kReduceSubstring:
-      break;
-    case kReduceString:
-    case kReduceNode: {
-      if (a->repeat == kRepeatLoop && (u->pt == nullptr || u->pt->Pl.u != nullptr)) {
-        return lr__fault(p, "a repetition continues without its list");
-      }
-      LR_PT* pt;
-      if (nt->reduce_action == kReduceString) {
-        pt = lr_create_string_pt(p, s, rc, C, *c);
-        *c = *C = lr_skip(p, &p->space, *c);
-      } else {
-        pt = lr_create_pt(p, s, rc);
-        for (LR_PS* e = u + 1; e <= p->current; ++e) {
-          if (e->pt != nullptr && !lr__append(p, pt, e->pt)) return 0;
-        }
-      }
-      result = pt;
-      if (a->repeat == kRepeatEnter) {
-        result = lr_create_pt(p, s, rc);
-        result->k = nt->name;
-        (void)lr__append(p, result, pt);  // both are new
-      } else if (a->repeat == kRepeatLoop) {
-        // A faulty table can hand the list itself to the new element (the same node on two
-        // entries); hanging the element below it then would close a cycle.
-        result = u->pt;
-        if (result->Pl.u != nullptr) return lr__fault(p, "a repetition continues without its list");
-        (void)lr__append(p, result, pt);  // pt is new
-      }
-      break;
-    }
-    default:
-      return lr__fault(p, "a non terminal has an unknown reduce kind");
-  }
-  LR_PS* w = u + a->push;
-  if (w < p->current) p->idle = 0;
-  ++p->run;
-  if (w >= p->top) {
-    lr__grow(p);
-    w = p->current + 1;
-  }
-  w->pt = result;
-  w->state = a->to;
-  w->c = *C;
-  p->current = w;
-  *S = a->to;
-  return 1;
+  lr2_prepare(p->lr);
+  return lr__reduce(p, S, C, c) ? 1 : 0;
 }
 
 bool lr_parse_accepted(const LR_P* p, const char* c) {
@@ -500,28 +588,122 @@ void lr_parse_failed(LR_P* p, LR2_S* S, const char* c) {
 }
 
 XV* lr_linearize_tree(LR_P* p) {
+  if (p->V != nullptr) return p->V;
   if (p->pts > INT32_MAX) m_fatal_out_of_memory();
   XV* V = x_vector_new(p->m, static_cast<int32_t>(p->pts));
   p->V = V;
   LR_PT* root = p->parse_tree;
   if (root == nullptr) return V;
   // Pre-order without a stack: down to the first child, else on to the next sibling of the
-  // nearest node (the root excluded) that has one.
-  Xl* l = root->PL.f;
-  while (l != nullptr && V->count < p->pts) {
-    LR_PT* pt = x_data<LR_PT>(l);
+  // nearest node (the root excluded) that has one; the end of a sibling chain leads to the
+  // parent (note [node layout]).
+  LR_PT* pt = lr_pt_first(root);
+  while (pt != nullptr && V->count < p->pts) {
     V->d[V->count++] = pt;
-    if (pt->PL.f != nullptr) {
-      l = pt->PL.f;
+    LR_PT* down = lr_pt_first(pt);
+    if (down != nullptr) {
+      pt = down;
       continue;
     }
-    while (l != nullptr && l->n == nullptr) {
-      LR_PT* parent = static_cast<LR_PT*>(l->u->d);
-      l = parent == root ? nullptr : &parent->Pl;
+    for (;;) {
+      LR_PT* next = lr_pt_next(pt);
+      if (next != nullptr) {
+        pt = next;
+        break;
+      }
+      LR_PT* up = lr_pt_up(pt);
+      if (up == nullptr || up == root) {
+        pt = nullptr;
+        break;
+      }
+      pt = up;
     }
-    if (l != nullptr) l = l->n;
   }
   return V;
+}
+
+// The one parse loop. It runs the phases of LR_BPTS from `r` and, after every reduction that
+// makes a node, asks `hook` (when given) whether to stop there.
+LR_PT* lr_parse_run(LR_P* p, LR_RUN* r, const LR_HOOK* hook) {
+  lr2_prepare(p->lr);
+  LR2_S* S = r->S;
+  const char* C = r->C;
+  const char* c = r->c;
+  int32_t phase = r->phase;
+  int64_t n = r->n;
+  bool retry = r->retry;
+  const char* const end = p->end;
+  // One reduction that resumes in phase `s` with `k` reductions left; true when the hook
+  // stopped the parse there.
+  auto reduce = [&](int32_t s, int64_t k) -> bool {
+    if (!lr__reduce(p, &S, &C, &c)) return false;
+    if (hook == nullptr) return false;
+    LR_PT* pt = p->current->pt;
+    if (pt == nullptr || pt->rc == nullptr || pt->rc->nt == nullptr) return false;
+    *r = {S, C, c, s, k, retry, false};
+    return hook->reached(hook->ctx, r, pt);
+  };
+  while (c != end && phase != bp_default && p->fault == nullptr) {
+    switch (phase) {
+      case bp_shift_primary:
+        if (S->scan != 0) (void)lr__scan(p, &S, C, &c);
+        if (c != end && lr__locate(p, &S, &c, 0)) {
+          if (reduce(bp_shift_primary, 0)) return p->current->pt;
+          phase = bp_shift_primary;
+        } else {
+          phase = bp_reduction_primary;
+        }
+        break;
+      case bp_shift_secondary:
+        if (lr__locate(p, &S, &c, 1)) {
+          if (reduce(bp_shift_primary, 0)) return p->current->pt;
+          phase = bp_shift_primary;
+        } else {
+          phase = bp_reduction_secondary;
+        }
+        break;
+      case bp_reduction_primary:
+        n = lr__search(p, S, c, 0);
+        phase = n == 0 ? bp_shift_secondary : bp_reduction_primary_n;
+        break;
+      case bp_reduction_secondary:
+        n = lr__search(p, S, c, 1);
+        if (n != 0) {
+          phase = bp_reduction_secondary_n;
+        } else if (!retry) {
+          retry = true;
+          phase = bp_shift_primary;
+        } else {
+          phase = bp_default;
+        }
+        break;
+      case bp_reduction_primary_n:
+      case bp_reduction_secondary_n: {
+        int32_t run = phase;
+        while (n > 0 && p->fault == nullptr) {
+          --n;
+          if (reduce(n > 0 ? run : bp_shift_primary, n)) return p->current->pt;
+        }
+        if (run == bp_reduction_secondary_n) retry = true;
+        phase = bp_shift_primary;
+        break;
+      }
+      default:
+        phase = bp_default;
+        break;
+    }
+  }
+  // The end: final reductions when only white space is left, then the end test is the
+  // caller's.
+  phase = bp_default;
+  if (p->fault == nullptr && lr__skip(p, &p->space2, c) == end) {
+    while (S->reduce != nullptr) {
+      if (reduce(bp_default, 0)) return p->current->pt;
+      if (p->fault != nullptr) break;
+    }
+  }
+  *r = {S, C, c, bp_default, 0, retry, true};
+  return nullptr;
 }
 
 void lr_parse_open(LR_P** P, LR2* lr, const char* text, const char* path, int64_t stack_size) {
@@ -535,34 +717,13 @@ void lr_parse_open_n(LR_P** P, LR2* lr, const char* text, size_t length, const c
   lr_file_path(path, &p->path, p->m);
   lr_file_name(nullptr, p->path, lr->name, ".PRS", &p->parse, p->m);
   lr_file_name(nullptr, p->path, lr->name, ".ERR", &p->error, p->m);
-  LR2_S* S = lr->start_state;
-  const char* c = lr_skip(p, &p->space, p->text);
-  const char* C = c;
-  bool ok = true;
-  while (ok && c != p->end) {
-    if (lr_locate_string(p, &S, &c, 0)) {
-      ok = lr_reduce(p, &S, &C, &c);
-      continue;
-    }
-    int64_t R = lr_reduce_search(p, S, c, 0);
-    if (R == 0 && lr_locate_string(p, &S, &c, 1)) {
-      ok = lr_reduce(p, &S, &C, &c);
-      continue;
-    }
-    if (R == 0) R = lr_reduce_search(p, S, c, 1);
-    if (R == 0) break;
-    while (ok && R-- > 0) ok = lr_reduce(p, &S, &C, &c);
-  }
-  if (ok && lr_skip(p, &p->space2, c) == p->end) {
-    while (S->reduce != nullptr && lr_reduce(p, &S, &C, &c)) {
-    }
-  }
-  lr_parse_strings(p);
-  if (lr_parse_accepted(p, c)) {
+  const char* c = lr__skip(p, &p->space, p->text);
+  LR_RUN r{lr->start_state, c, c, bp_shift_primary, 0, true, false};
+  (void)lr_parse_run(p, &r, nullptr);
+  if (lr_parse_accepted(p, r.c)) {
     p->parse_tree = p->current->pt;
-    lr_linearize_tree(p);
   } else {
-    lr_parse_failed(p, S, c);
+    lr_parse_failed(p, r.S, r.c);
   }
 }
 
