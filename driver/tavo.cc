@@ -22,7 +22,6 @@
 #include "runtime/lr_parse.h"
 #include "support/u.h"
 #include "lr/lr_dot.h"
-#include "driver/tavo_pt.h"
 
 namespace tavo {
 
@@ -648,6 +647,7 @@ int32_t tavo_parse_job(LR2* lr, TAVO_JOB* j) {
   bp->user = j;
   bp->bpt_eof->cmd = tavo_eof;
   bp->bpt_err->cmd = tavo_err;
+  bp->box = j->o->utf8 ? 1 : 0;
   (void)lr_bp_start(bp, g, n);
   lr_parse_free(bp->lp);  // the table is the caller's: not lr_bp_free
   m_free_area(bp);

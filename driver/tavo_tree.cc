@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "driver/tavo.h"
-#include "driver/tavo_pt.h"
 #include "runtime/lr_parse.h"
 
 namespace tavo {
