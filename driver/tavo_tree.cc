@@ -82,8 +82,8 @@ TAVO_POS tavo__advance(TAVO_POS at, const char* s, const char* e) {
 // note [node positions].
 std::vector<TAVO_POS> tavo__positions(const LR_P* p, LR_PT* root) {
   std::vector<TAVO_POS> at;
-  size_t waiting = 0;           // printed nodes from here on wait for the next string
-  TAVO_POS end{1, 1};           // after the last string so far
+  size_t waiting = 0;             // printed nodes from here on wait for the next string
+  TAVO_POS end{1, 1};             // after the last string so far
   const LR_PT* hidden = nullptr;  // the hidden node whose subtree the walk is in
   auto enter = [&](LR_PT* pt) {
     if (hidden == nullptr && !tavo__visible(pt)) hidden = pt;

@@ -126,8 +126,8 @@ void lr__dot_state(LR* lr, const LR_S* S, FILE* f) {
     if (r != nullptr) label += lr__dot_rule(r, rc) + "\\l";
   }
   if (S->reduce != nullptr) {
-    label += "reduce " + lr__dot_text(S->reduce->rule_name) + "(" +
-             std::to_string(S->reduce->rs) + ")";
+    label +=
+        "reduce " + lr__dot_text(S->reduce->rule_name) + "(" + std::to_string(S->reduce->rs) + ")";
     if (S->rc_expanded == nullptr) label += ": " + lr__dot_rule(S->reduce, nullptr);
     label += "\\l";
   }

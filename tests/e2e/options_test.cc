@@ -1,9 +1,8 @@
 // The command line options of the real binary: help and version, bad options, --check with its
 // FILE:LINE:COLUMN lines, many texts and -j, --tree=json/sexp/dot with node positions, --utf8
 // drawings and the --dot state machine.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -217,19 +216,27 @@ TEST(Options, BadCommandLines) {
       {__LINE__, {"-x", "SUMS.GR"}, "unknown option '-x'"},
       {__LINE__, {"--check", "--utf8", "--bogus", "SUMS.LRS"}, "unknown option '--bogus'"},
       {__LINE__, {"--tree=xml", "SUMS.LRS"}, "unknown tree format 'xml' (json, sexp or dot)"},
-      {__LINE__, {"--tree", "SUMS.LRS"},
+      {__LINE__,
+       {"--tree", "SUMS.LRS"},
        "option '--tree' needs a format: --tree=json, --tree=sexp or --tree=dot"},
       {__LINE__, {"-j"}, "option '-j' needs a number of jobs"},
       {__LINE__, {"--jobs"}, "option '--jobs' needs a number of jobs"},
-      {__LINE__, {"-j", "x", "SUMS.LRS"}, "bad number of jobs 'x' (0 to 1024; 0 = one per processor)"},
-      {__LINE__, {"-j-1", "SUMS.LRS"}, "bad number of jobs '-1' (0 to 1024; 0 = one per processor)"},
-      {__LINE__, {"--jobs=1025", "SUMS.LRS"},
+      {__LINE__,
+       {"-j", "x", "SUMS.LRS"},
+       "bad number of jobs 'x' (0 to 1024; 0 = one per processor)"},
+      {__LINE__,
+       {"-j-1", "SUMS.LRS"},
+       "bad number of jobs '-1' (0 to 1024; 0 = one per processor)"},
+      {__LINE__,
+       {"--jobs=1025", "SUMS.LRS"},
        "bad number of jobs '1025' (0 to 1024; 0 = one per processor)"},
-      {__LINE__, {"-j", "99999999999999999999", "SUMS.LRS"},
+      {__LINE__,
+       {"-j", "99999999999999999999", "SUMS.LRS"},
        "bad number of jobs '99999999999999999999' (0 to 1024; 0 = one per processor)"},
       {__LINE__, {"--utf8"}, "no grammar or compiled grammar named"},
       {__LINE__, {"--check", "--"}, "no grammar or compiled grammar named"},
-      {__LINE__, {"--dot", "SUMS.LRS", "T.TXT"},
+      {__LINE__,
+       {"--dot", "SUMS.LRS", "T.TXT"},
        "--dot draws the state machine of a compile: 'SUMS.LRS' is no grammar (.GR)"},
   };
   TempDir d;
@@ -274,24 +281,28 @@ TEST(Options, CheckLines) {
   };
   const Case cases[] = {
       {__LINE__, "SUMS.LRS", "12+3;\n/* a comment */ 4 ;\n", ""},
-      {__LINE__, "SUMS.LRS", "12+;", "1:4: error: expected DIGIT, NUMBER, '0', '1', '2', '3', "
-                                     "'4', '5', '6', '7', '8' or '9'"},
+      {__LINE__, "SUMS.LRS", "12+;",
+       "1:4: error: expected DIGIT, NUMBER, '0', '1', '2', '3', "
+       "'4', '5', '6', '7', '8' or '9'"},
       {__LINE__, "DEEP.LRS", "(x))", "1:4: error: expected end of text"},
       {__LINE__, "DEEP.LRS", "(x", "1:3: error: expected CLOSE or ')'"},
       {__LINE__, "DEEP.LRS", "", "1:1: error: expected E, OPEN, X, '(' or 'x'"},
       // Lines from 1, columns in bytes from the line start (a tab and UTF-8 count as bytes).
       {__LINE__, "DEEP.LRS", "((\n  y))", "2:3: error: expected E, OPEN, X, '(' or 'x'"},
-      {__LINE__, "DEEP.LRS", "/* \xc3\xa9\n\n */\t(\xe2\x82\xac", "3:6: error: expected E, OPEN, "
-                                                               "X, '(' or 'x'"},
+      {__LINE__, "DEEP.LRS", "/* \xc3\xa9\n\n */\t(\xe2\x82\xac",
+       "3:6: error: expected E, OPEN, "
+       "X, '(' or 'x'"},
       {__LINE__, "DEEP.LRS", "((x)\r\n\r\n)\r\n)",
        "4:1: error: expected end of text"},  // a CR before a LF is dropped on reading
       {__LINE__, "CALC.LRS", "1 + ;",
        "1:5: error: expected DIGIT, a number, a group in parentheses or a negated factor, MINUS, "
        "a number, OPEN, TERM, '(', '-', '0', '1', '2', '3', '4', '5', '6', '7', '8' or '9'"},
-      {__LINE__, "CALC.LRS", "1 + 2", "1:6: error: expected \";\" at the end of an expression or ';'"},
-      {__LINE__, "Q.LRS", "#a #", "1:5: error: expected LETTER, WORD, 'a', 'b', 'c', 'd', 'e', "
-                                  "'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p', 'q', "
-                                  "'r', 's', 't', 'u', 'v', 'w', 'x', 'y' or 'z'"},
+      {__LINE__, "CALC.LRS", "1 + 2",
+       "1:6: error: expected \";\" at the end of an expression or ';'"},
+      {__LINE__, "Q.LRS", "#a #",
+       "1:5: error: expected LETTER, WORD, 'a', 'b', 'c', 'd', 'e', "
+       "'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p', 'q', "
+       "'r', 's', 't', 'u', 'v', 'w', 'x', 'y' or 'z'"},
   };
   Tables t;
   for (const Case& c : cases) {
@@ -311,9 +322,9 @@ TEST(Options, CheckLines) {
 TEST(Options, CheckListsWhatTheErrorReportLists) {
   Tables t;
   const std::pair<const char*, std::string> texts[] = {
-      {"JSON.LRS", "{\"a\" 1}"}, {"JSON.LRS", "[1,,2]"},  {"JSON.LRS", "{\"a\":tru}"},
-      {"JSON.LRS", "\"\x01"},    {"CALC.LRS", "(1+2"},    {"CALC.LRS", "1 2;"},
-      {"SUMS.LRS", "+"},         {"SUMS.LRS", "1;2;3+"},  {"JSON.LRS", "[1] 2"},
+      {"JSON.LRS", "{\"a\" 1}"}, {"JSON.LRS", "[1,,2]"}, {"JSON.LRS", "{\"a\":tru}"},
+      {"JSON.LRS", "\"\x01"},    {"CALC.LRS", "(1+2"},   {"CALC.LRS", "1 2;"},
+      {"SUMS.LRS", "+"},         {"SUMS.LRS", "1;2;3+"}, {"JSON.LRS", "[1] 2"},
   };
   for (auto& [table, text] : texts) {
     SCOPED_TRACE(text);
@@ -457,8 +468,8 @@ TEST(Options, JobsChangeNothingButTheSpeed) {
 // A JSON node as tavo prints it.
 std::string node(const std::string& name, const std::string& symbol, int line, int column,
                  const std::string& children, const char* text = nullptr) {
-  std::string s = "{\"name\":\"" + name + "\",\"symbol\":\"" + symbol + "\",\"line\":" +
-                  std::to_string(line) + ",\"column\":" + std::to_string(column);
+  std::string s = "{\"name\":\"" + name + "\",\"symbol\":\"" + symbol +
+                  "\",\"line\":" + std::to_string(line) + ",\"column\":" + std::to_string(column);
   if (text != nullptr) s += std::string(",\"text\":") + text;
   return s + ",\"children\":[" + children + "]}";
 }
@@ -633,7 +644,8 @@ TEST(Options, Utf8Drawings) {
   Tables t;
   // UTF-8 in the text (none of its bytes is a box byte of code page 437), in strings and in
   // white space.
-  write_file(t.d / "T.TXT", "[\"\xd0\xb6\xe2\x82\xac\", /* \xe6\x97\xa5 */ {\"k\xd0\xb6\": [1, 2]}]");
+  write_file(t.d / "T.TXT",
+             "[\"\xd0\xb6\xe2\x82\xac\", /* \xe6\x97\xa5 */ {\"k\xd0\xb6\": [1, 2]}]");
   write_file(t.d / "F.TXT", "[\"\xd0\xb6\xe2\x82\xac\", {\"k\" 1}]");
   ASSERT_EQ(run_tavo(t.d.path(), {"JSON.LRS", "T.TXT", "F.TXT"}).code, 0);
   std::string prs = read_file(t.d / "T.PRS");
