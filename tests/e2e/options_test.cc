@@ -575,32 +575,51 @@ TEST(Options, TreeForTools) {
   EXPECT_NE(read_file(t.d / "TREE.svg").find("<svg"), std::string::npos);
 }
 
-// A tree 1,000,000 levels deep is printed whole in every format.
+// A tree 1,000,000 levels deep is printed whole in every format. The parentheses are hidden, so
+// that the output holds one node per level (and the positions still count them).
 TEST(Options, TreeOfAMillionLevels) {
-  Tables t;
+  TempDir d;
+  write_file(d / "H.GR",
+             "LR (NAME (H) RULES\n"
+             " (E 'paren' (OPEN E CLOSE)\n"
+             "    'x'     (X)\n"
+             "  OPEN ('(')\n"
+             "  CLOSE (')')\n"
+             "  X ('x')\n"
+             " )\n"
+             " IGNORE (OPEN CLOSE))\n");
+  ASSERT_EQ(run_tavo(d.path(), {"H.GR"}).code, 0);
   const size_t n = 1000000;
-  write_file(t.d / "DEEP.TXT", std::string(n, '(') + "x" + std::string(n, ')'));
-  ASSERT_EQ(run_to_file(t.d.path(), {"--tree=json", "DEEP.LRS", "DEEP.TXT"}, t.d / "out"), 0);
-  std::string json = read_file(t.d / "out");
+  write_file(d / "DEEP.TXT", std::string(n, '(') + "x" + std::string(n, ')'));
+  ASSERT_EQ(run_to_file(d.path(), {"--tree=json", "H.LRS", "DEEP.TXT"}, d / "out"), 0);
+  std::string json = read_file(d / "out");
   EXPECT_TRUE(valid_json_lines(json));
+  std::string deepest = node("paren", "E", 1, static_cast<int>(n), "");
+  deepest.resize(deepest.size() - 2);  // open: its children follow
+  EXPECT_NE(json.find(deepest +
+                      node("x", "E", 1, static_cast<int>(n + 1),
+                           node("X", "X", 1, static_cast<int>(n + 1), "", "\"x\"")) +
+                      "]}]}"),
+            std::string::npos);
   size_t count = 0;
   for (size_t at = 0; (at = json.find("{\"name\":\"paren\"", at)) != std::string::npos; ++at) {
     ++count;
   }
   EXPECT_EQ(count, n);
-  EXPECT_NE(json.find(node("X", "X", 1, static_cast<int>(n + 1), "", "\"x\"")), std::string::npos);
-  EXPECT_TRUE(json.ends_with(node("CLOSE", "CLOSE", 1, static_cast<int>(2 * n + 1), "", "\")\"") +
-                             "]}}\n"));
+  std::string closing;
+  for (size_t k = 0; k < n + 2; ++k) closing += "]}";
+  EXPECT_TRUE(json.ends_with(closing + "}\n"));
   json.clear();
-  ASSERT_EQ(run_to_file(t.d.path(), {"--tree=sexp", "DEEP.LRS", "DEEP.TXT"}, t.d / "out"), 0);
-  std::string sexp = read_file(t.d / "out");
-  // One "(" and ")" per node (3 n + 2), and the texts of the OPEN and CLOSE nodes.
-  EXPECT_EQ(std::count(sexp.begin(), sexp.end(), '('), 4 * n + 2);
-  EXPECT_EQ(std::count(sexp.begin(), sexp.end(), ')'), 4 * n + 2);
+  ASSERT_EQ(run_to_file(d.path(), {"--tree=sexp", "H.LRS", "DEEP.TXT"}, d / "out"), 0);
+  std::string sexp = read_file(d / "out");
+  EXPECT_EQ(std::count(sexp.begin(), sexp.end(), '('), n + 2);  // one per node
+  EXPECT_EQ(std::count(sexp.begin(), sexp.end(), ')'), n + 2);
+  EXPECT_TRUE(sexp.ends_with("(x (X \"x\"))" + std::string(n, ')') + "\n"));
   sexp.clear();
-  ASSERT_EQ(run_to_file(t.d.path(), {"--tree=dot", "DEEP.LRS", "DEEP.TXT"}, t.d / "out"), 0);
-  std::string dot = read_file(t.d / "out");
-  EXPECT_EQ(std::count(dot.begin(), dot.end(), '\n'), 2 * (3 * n + 2) - 1 + 4);
+  ASSERT_EQ(run_to_file(d.path(), {"--tree=dot", "H.LRS", "DEEP.TXT"}, d / "out"), 0);
+  std::string dot = read_file(d / "out");
+  // Three lines before the nodes, a line per node and per edge, the closing line.
+  EXPECT_EQ(std::count(dot.begin(), dot.end(), '\n'), 3 + (n + 2) + (n + 1) + 1);
 }
 
 // --- --utf8 ---
