@@ -98,7 +98,11 @@ struct LR2 {
   int32_t classes;          // number of byte classes
   const LR2_SCAN* scan;     // the string scanner's configurations (note [string scanner]);
                             // entry 0 is unused
-  const int32_t* scan_next; // scan_next[k * classes + class]: configuration after the byte, or 0
+  const int32_t* scan_next; // scan_next[k * classes + class]: the configuration after the byte,
+                            // times `classes`, or 0
+  const int32_t* walk_max;  // walk_max[j * classes + class]: the most bytes that a walk of
+                            // terminal table j which starts with a byte of that class can take
+                            // (INT32_MAX when a walk can loop)
 };
 
 // A state. Vectors hold record pointers and have key offset 0 (the key is the first field of
@@ -118,6 +122,10 @@ struct LR2_S {
                            // t[0] / t[1], or -1
   const LR2_RX* rx;        // REACTION in engine form, same order; null when none
   int32_t rxs;             // entries of rx
+  const LR2_RX* const* dense;  // the reactions by the uncovered state's place in LR2::S, from
+                               // dense_base on (null where none); null when rx is not compact
+  const LR2_S* dense_base;     // the first state of that range
+  int32_t dense_n;             // states in that range
   int32_t scan;            // configuration of the string scanner that starts here; 0 none
 };
 
@@ -168,6 +176,8 @@ struct LR2_RCK {
 
 // A reaction in engine form.
 struct LR2_RX {
+  const LR2_S* from;     // the state numbered k (the engine compares states, not numbers);
+                         // null when the table has no such state
   int32_t k;             // number of the state that must be uncovered
   uint8_t push;          // LR2_A::push
   uint8_t repeat;        // LR2_A::repeat

@@ -25,9 +25,11 @@ struct lr2__engine {
   uint8_t cls[256] = {};
   std::vector<int32_t> rows;  // all terminal rows, `classes` entries each
   std::vector<LR2_RX> rx;
+  std::vector<const LR2_RX*> dense;
   std::vector<LR2_RCK*> named;
   std::vector<LR2_SCAN> scan;
   std::vector<int32_t> scan_next;
+  std::vector<int32_t> walk_max;
   ~lr2__engine() {
     for (LR2_RCK* r : named) delete r;
   }
@@ -112,6 +114,23 @@ void lr2__rows(LR2* lr, lr2__engine* e, std::vector<std::pair<int32_t, int32_t>>
   }
 }
 
+// The state with number `k` (numbers ascend along S), or null.
+const LR2_S* lr2__numbered(const LR2* lr, int32_t k) {
+  int32_t lo = 0;
+  int32_t hi = lr->Ss - 1;
+  while (lo <= hi) {
+    int32_t mid = lo + (hi - lo) / 2;
+    if (lr->S[mid].states < k) {
+      lo = mid + 1;
+    } else if (lr->S[mid].states > k) {
+      hi = mid - 1;
+    } else {
+      return lr->S + mid;
+    }
+  }
+  return nullptr;
+}
+
 LR2_RC* lr2__named(lr2__engine* e, std::map<std::tuple<const LR2_RC*, const char*, int>, LR2_RC*>* m,
                    const LR2_RC* rc, const char* k, bool string) {
   auto key = std::make_tuple(rc, k, string ? 1 : 0);
@@ -139,6 +158,7 @@ void lr2__reactions(LR2* lr, lr2__engine* e, std::vector<std::pair<int32_t, int3
       if (a == nullptr) continue;
       LR2_RX x{};
       x.k = a->k;
+      x.from = lr2__numbered(lr, a->k);
       x.push = static_cast<uint8_t>(a->push);
       x.repeat = static_cast<uint8_t>(a->repeat);
       x.a = a;
@@ -248,7 +268,7 @@ struct lr2__scanner {
         todo.pop_back();
         for (int32_t c = 1; c < lr->classes; ++c) {
           int32_t nk = step(q, c);
-          e->scan_next[static_cast<size_t>(q) * lr->classes + c] = nk;
+          e->scan_next[static_cast<size_t>(q) * lr->classes + c] = nk * lr->classes;
         }
       }
       // A start without any step is not worth entering.
@@ -260,6 +280,105 @@ struct lr2__scanner {
     }
   }
 };
+
+// The longest walk through terminal table j from each state (INT32_MAX where a walk can loop),
+// then by first byte class the longest walk that starts with it.
+void lr2__walks(LR2* lr, lr2__engine* e, const std::vector<std::pair<int32_t, int32_t>>& rows) {
+  const int32_t classes = lr->classes;
+  e->walk_max.assign(static_cast<size_t>(2 * classes), 0);
+  for (int j = 0; j < 2; ++j) {
+    // longest[s]: bytes a walk from s can still take; -2 unknown, -1 on the path being explored.
+    std::vector<int32_t> longest(static_cast<size_t>(lr->Ss), -2);
+    auto row = [&](int32_t s) { return e->rows.data() + (j == 0 ? rows[s].first : rows[s].second); };
+    std::vector<std::pair<int32_t, int32_t>> stack;  // state, next class to look at
+    for (int32_t start = 0; start < lr->Ss; ++start) {
+      if (longest[static_cast<size_t>(start)] != -2) continue;
+      stack.push_back({start, 1});
+      longest[static_cast<size_t>(start)] = -1;
+      while (!stack.empty()) {
+        auto& [s, c] = stack.back();
+        if (c < classes) {
+          int32_t t = row(s)[c++];
+          if (t < 0) continue;
+          int32_t& lt = longest[static_cast<size_t>(t)];
+          if (lt == -1) {
+            lt = INT32_MAX;  // a loop: every state on it can walk without end
+          } else if (lt == -2) {
+            lt = -1;
+            stack.push_back({t, 1});
+          }
+          continue;
+        }
+        int32_t best = 0;
+        const int32_t* r = row(s);
+        for (int32_t k = 1; k < classes; ++k) {
+          if (r[k] < 0) continue;
+          int32_t lt = longest[static_cast<size_t>(r[k])];
+          best = lt < 0 || lt == INT32_MAX ? INT32_MAX : std::max(best, lt + 1);
+          if (best == INT32_MAX) break;
+        }
+        int32_t& ls = longest[static_cast<size_t>(s)];
+        ls = ls == INT32_MAX ? INT32_MAX : best;
+        stack.pop_back();
+      }
+    }
+    for (int32_t s = 0; s < lr->Ss; ++s) {
+      const int32_t* r = row(s);
+      for (int32_t k = 1; k < classes; ++k) {
+        if (r[k] < 0) continue;
+        int32_t lt = longest[static_cast<size_t>(r[k])];
+        int32_t w = lt == INT32_MAX || lt < 0 ? INT32_MAX : lt + 1;
+        int32_t& m = e->walk_max[static_cast<size_t>(j * classes + k)];
+        m = std::max(m, w);
+      }
+    }
+  }
+}
+
+// Reactions as a table by the uncovered state's place, for the states whose reactions cover a
+// compact range of states.
+void lr2__dense(LR2* lr, lr2__engine* e, const std::vector<std::pair<int32_t, int32_t>>& span) {
+  constexpr int32_t kSmallRange = 64;
+  std::vector<std::pair<int32_t, int32_t>> range(static_cast<size_t>(lr->Ss), {-1, -1});
+  size_t total = 0;
+  for (int32_t i = 0; i < lr->Ss; ++i) {
+    int32_t lo = INT32_MAX;
+    int32_t hi = -1;
+    bool all = span[i].second > 0;
+    for (int32_t k = 0; k < span[i].second; ++k) {
+      const LR2_RX& r = e->rx[static_cast<size_t>(span[i].first + k)];
+      int32_t at = lr2__index(lr, r.from);
+      if (at < 0) all = false;
+      lo = std::min(lo, at);
+      hi = std::max(hi, at);
+    }
+    if (!all) continue;
+    int32_t n = hi - lo + 1;
+    if (n > kSmallRange && n > 4 * span[i].second) continue;
+    range[static_cast<size_t>(i)] = {lo, n};
+    total += static_cast<size_t>(n);
+  }
+  e->dense.assign(total, nullptr);
+  size_t at = 0;
+  for (int32_t i = 0; i < lr->Ss; ++i) {
+    LR2_S& s = lr->S[i];
+    s.dense = nullptr;
+    s.dense_base = nullptr;
+    s.dense_n = 0;
+    auto [lo, n] = range[static_cast<size_t>(i)];
+    if (lo < 0) continue;
+    const LR2_RX** d = e->dense.data() + at;
+    at += static_cast<size_t>(n);
+    // The first reaction of a key wins, as the sorted vector's search would find it.
+    for (int32_t k = span[i].second - 1; k >= 0; --k) {
+      const LR2_RX* r = &e->rx[static_cast<size_t>(span[i].first + k)];
+      d[lr2__index(lr, r->from) - lo] = r;
+    }
+    s.dense = d;
+    s.dense_base = lr->S + lo;
+    s.dense_n = n;
+  }
+}
 
 void lr2__build_engine(LR2* lr) {
   lr2__engine* e = new lr2__engine();
@@ -277,6 +396,9 @@ void lr2__build_engine(LR2* lr) {
     s.rx = span[i].second ? e->rx.data() + span[i].first : nullptr;
     s.rxs = span[i].second;
   }
+  lr2__dense(lr, e, span);
+  lr2__walks(lr, e, rows);
+  lr->walk_max = e->walk_max.data();
   lr->cls = e->cls;
   lr->scan = e->scan.data();
   lr->scan_next = e->scan_next.data();
@@ -300,12 +422,16 @@ void lr2_unprepare(LR2* lr) {
   lr->cls = nullptr;
   lr->scan = nullptr;
   lr->scan_next = nullptr;
+  lr->walk_max = nullptr;
   lr->classes = 0;
   for (int32_t i = 0; i < lr->Ss; ++i) {
     LR2_S& s = lr->S[i];
     s.next[0] = s.next[1] = nullptr;
     s.rx = nullptr;
     s.rxs = 0;
+    s.dense = nullptr;
+    s.dense_base = nullptr;
+    s.dense_n = 0;
     s.scan = 0;
   }
 }

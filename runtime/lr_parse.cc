@@ -7,7 +7,12 @@
 // the records of the table give.
 #include "runtime/lr_parse.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cstring>
 #include <vector>
 
@@ -24,7 +29,10 @@ constexpr uint8_t kRepeatEnter = 1;
 constexpr uint8_t kRepeatLoop = 2;
 constexpr int32_t kLinearReactions = 8;  // reaction lists up to this length are scanned
 constexpr int64_t kFirstSlots = 1024;
-constexpr int64_t kNodeBlock = 32768;  // nodes taken from the parse area at a time
+constexpr int64_t kNodeBlock = 65536;  // nodes taken from the parse area at a time
+constexpr int64_t kPrefaultText = 1 << 20;  // texts from this length on use note [prefault]
+constexpr uintptr_t kPage = 4096;
+constexpr int kPopulateWrite = 23;  // MADV_POPULATE_WRITE (Linux 5.14)
 
 inline LR_PT* lr__tag(LR_PT* parent) {
   return reinterpret_cast<LR_PT*>(reinterpret_cast<uintptr_t>(parent) | 1);
@@ -32,16 +40,21 @@ inline LR_PT* lr__tag(LR_PT* parent) {
 
 inline int32_t lr__count32(int64_t v) { return v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v); }
 
-// The engine reaction of `s` for the uncovered state number `k`, or null.
-inline const LR2_RX* lr__reaction(const LR2_S* s, int32_t k) {
+// The engine reaction of `s` for the uncovered state `u`, or null.
+inline const LR2_RX* lr__reaction(const LR2_S* s, const LR2_S* u) {
+  if (s->dense != nullptr) {
+    uint64_t i = static_cast<uint64_t>(u - s->dense_base);
+    return i < static_cast<uint64_t>(s->dense_n) ? s->dense[i] : nullptr;
+  }
   const LR2_RX* r = s->rx;
   int32_t n = s->rxs;
   if (n <= kLinearReactions) {
     for (int32_t i = 0; i < n; ++i) {
-      if (r[i].k == k) return r + i;
+      if (r[i].from == u) return r + i;
     }
     return nullptr;
   }
+  const int32_t k = u->states;
   int32_t lo = 0;
   int32_t hi = n - 1;
   while (lo <= hi) {
@@ -64,21 +77,59 @@ inline LR2_S* lr__step(const LR2* lr, const LR2_S* s, int32_t j, unsigned char c
 }
 
 // note [string index]: a string is interned through an open-addressing hash index, at most
-// half full; one-byte strings also have a direct table. The tree `T` is filled from the index
-// when it is asked for (lr_parse_strings), so a parse that does not read it never builds it.
+// half full; one-byte strings also have a direct table. A slot keeps the first eight bytes of
+// its string, so a string of up to eight bytes is found without reading its copy. The tree
+// `T` is filled from the index when it is asked for (lr_parse_strings), so a parse that does
+// not read it never builds it.
 struct lr__slot {
-  const char* s;  // the interned copy; null for a free slot
-  uint32_t h;     // its hash
-  uint32_t n;     // its length (strings longer than UINT32_MAX bytes are compared in full)
+  const char* s;    // the interned copy; null for a free slot
+  uint64_t prefix;  // its first (up to) eight bytes, the rest zero
+  uint32_t h;       // its hash
+  uint32_t n;       // its length (UINT32_MAX for any longer one: then compared in full)
 };
 
-inline uint32_t lr__hash(const unsigned char* s, size_t n) {
-  uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a
-  for (size_t i = 0; i < n; ++i) {
-    h ^= s[i];
-    h *= 0x100000001b3ull;
+// A matched string about to be interned: its bytes, hash and prefix.
+struct lr__key {
+  const char* s;
+  size_t n;
+  uint64_t prefix;
+  uint32_t h;
+};
+
+constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+
+// The first `n` (< 8) bytes at `s` as a little-endian number; `safe` when eight bytes may be
+// read from `s`.
+inline uint64_t lr__bytes(const char* s, size_t n, bool safe) {
+  uint64_t v = 0;
+  if (safe) {
+    std::memcpy(&v, s, 8);
+    return n == 0 ? 0 : v & (~uint64_t{0} >> (64 - 8 * n));
   }
-  return static_cast<uint32_t>(h ^ (h >> 32));
+  for (size_t i = 0; i < n; ++i) v |= uint64_t{static_cast<unsigned char>(s[i])} << (8 * i);
+  return v;
+}
+
+// The key of the `n` bytes at `s`; `end` is the last byte that may be read (the text's NUL).
+inline lr__key lr__key_of(const char* s, size_t n, const char* end) {
+  lr__key k{s, n, 0, 0};
+  uint64_t h = n * kMul;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s + i, 8);
+    if (i == 0) k.prefix = w;
+    h = (h ^ w) * kMul;
+    h ^= h >> 29;
+  }
+  if (i < n) {
+    uint64_t w = lr__bytes(s + i, n - i, s + i + 8 <= end + 1);
+    if (i == 0) k.prefix = w;
+    h = (h ^ w) * kMul;
+  }
+  h ^= h >> 32;
+  k.h = static_cast<uint32_t>(h);
+  return k;
 }
 
 // Doubles the index (or makes the first one) and moves every string over.
@@ -100,41 +151,32 @@ void lr__grow_strings(LR_P* p) {
   p->string_slots = size;
 }
 
-// The interned copy of the `n` bytes at `s`.
-const char* lr__intern(LR_P* p, const char* s, size_t n) {
+// Makes sure the index has room for one more string, and prefetches the key's first slot.
+inline void lr__intern_ready(LR_P* p, const lr__key& k) {
   if (2 * (p->string_count + 1) > p->string_slots) lr__grow_strings(p);
-  const unsigned char* u = reinterpret_cast<const unsigned char*>(s);
-  uint32_t h = lr__hash(u, n);
-  uint32_t n32 = n > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(n);
+  const lr__slot* slots = static_cast<const lr__slot*>(p->strings);
+  __builtin_prefetch(slots + (k.h & (static_cast<uint64_t>(p->string_slots) - 1)));
+}
+
+// The interned copy of the key's bytes (lr__intern_ready first).
+inline const char* lr__intern(LR_P* p, const lr__key& k) {
+  const uint32_t n32 = k.n >= UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(k.n);
   lr__slot* slots = static_cast<lr__slot*>(p->strings);
   uint64_t mask = static_cast<uint64_t>(p->string_slots) - 1;
-  for (uint64_t i = h & mask;; i = (i + 1) & mask) {
+  for (uint64_t i = k.h & mask;; i = (i + 1) & mask) {
     lr__slot* q = slots + i;
     if (q->s == nullptr) {
-      char* copy = m_text(p->m, s, n);
-      *q = {copy, h, n32};
+      char* copy = m_text(p->m, k.s, k.n);
+      *q = {copy, k.prefix, k.h, n32};
       ++p->string_count;
       return copy;
     }
-    if (q->h == h && q->n == n32 && std::memcmp(q->s, s, n) == 0 &&
-        (n32 < UINT32_MAX || q->s[n] == '\0')) {
+    if (q->h == k.h && q->n == n32 && q->prefix == k.prefix &&
+        (k.n <= 8 || (std::memcmp(q->s + 8, k.s + 8, k.n - 8) == 0 &&
+                      (n32 < UINT32_MAX || q->s[k.n] == '\0')))) {
       return q->s;
     }
   }
-}
-
-inline const char* lr__intern_fast(LR_P* p, const char* s, size_t n) {
-  if (n == 1) {
-    unsigned char b = static_cast<unsigned char>(*s);
-    const char* t = p->single[b];
-    if (t == nullptr) t = p->single[b] = lr__intern(p, s, 1);
-    return t;
-  }
-  if (n == 0) {
-    if (p->empty == nullptr) p->empty = lr__intern(p, s, 0);
-    return p->empty;
-  }
-  return lr__intern(p, s, n);
 }
 
 // The most reductions in a row that consume no text and do not shrink the stack before a table
@@ -160,9 +202,74 @@ inline bool lr__fault(LR_P* p, const char* why) {
   p->top = s + size;
 }
 
+// note [prefault]: on a large text the nodes take most of the memory of a parse, and the
+// kernel's work of handing out their pages (a fault per page, zeroing) costs about as much as
+// the parse itself. A helper thread asks for the pages of the next node block while the parse
+// fills the current one (MADV_POPULATE_WRITE: the pages are made present, their zero content
+// is left as it is), so that work runs beside the parse instead of inside it. Where the
+// kernel lacks that call the parse simply takes the faults itself.
+struct lr__prefault {
+  std::mutex mu;
+  std::condition_variable cv;
+  std::vector<std::pair<uintptr_t, size_t>> todo;
+  bool stop = false;
+  std::thread th;
+  lr__prefault() : th([this] { run(); }) {}
+  ~lr__prefault() {
+    {
+      std::lock_guard<std::mutex> hold(mu);
+      stop = true;
+    }
+    cv.notify_one();
+    th.join();
+  }
+  void post(const void* from, const void* to) {
+    uintptr_t a = (reinterpret_cast<uintptr_t>(from) + kPage - 1) & ~uintptr_t{kPage - 1};
+    uintptr_t b = reinterpret_cast<uintptr_t>(to) & ~uintptr_t{kPage - 1};
+    if (b <= a) return;
+    {
+      std::lock_guard<std::mutex> hold(mu);
+      todo.emplace_back(a, b - a);
+    }
+    cv.notify_one();
+  }
+  void run() {
+    for (;;) {
+      std::pair<uintptr_t, size_t> r;
+      {
+        std::unique_lock<std::mutex> hold(mu);
+        cv.wait(hold, [this] { return stop || !todo.empty(); });
+        if (stop) return;
+        r = todo.front();
+        todo.erase(todo.begin());
+      }
+      (void)::madvise(reinterpret_cast<void*>(r.first), r.second, kPopulateWrite);
+    }
+  }
+};
+
+// Ends the helper thread of note [prefault], if there is one.
+void lr__prefault_end(LR_P* p) {
+  delete static_cast<lr__prefault*>(p->prefault);
+  p->prefault = nullptr;
+}
+
 [[gnu::noinline]] void lr__more_nodes(LR_P* p) {
-  p->node_at = m_new_array<LR_PT>(p->m, static_cast<size_t>(kNodeBlock));
+  const size_t block = static_cast<size_t>(kNodeBlock);
+  if (p->node_next != nullptr) {
+    p->node_at = p->node_next;
+    p->node_next = nullptr;
+  } else {
+    p->node_at = m_new_array<LR_PT>(p->m, block);
+  }
   p->node_end = p->node_at + kNodeBlock;
+  if (p->end - p->text < kPrefaultText) return;
+  if (p->prefault == nullptr) {
+    if (++p->node_blocks < 2) return;  // the first block tells nothing yet
+    p->prefault = new lr__prefault();
+  }
+  p->node_next = m_new_array<LR_PT>(p->m, block);
+  static_cast<lr__prefault*>(p->prefault)->post(p->node_next, p->node_next + kNodeBlock);
 }
 
 // A new node named by `named`, with the white-space counters of the last real skip.
@@ -181,7 +288,9 @@ inline LR_PT* lr__node(LR_P* p, LR2_RC* named) {
 // White space of the default skipper: bytes 8 to 13, 26 and 32.
 inline bool lr__blank(unsigned char ch) { return (ch >= 8 && ch <= 13) || ch == 26 || ch == 32; }
 
-inline const char* lr__skip(const LR_P* p, LR_SPACE* space, const char* a) {
+// The skip from `a`. The look-ahead and the string reduction after it skip from the same
+// position, so the last skip is kept (for the skipper it came from).
+inline const char* lr__skip(LR_P* p, LR_SPACE* space, const char* a) {
   LR2_SEPARATOR sep = p->lr->separator;
   if (sep == nullptr || sep == lr_separator) {
     unsigned char ch = static_cast<unsigned char>(*a);
@@ -189,9 +298,17 @@ inline const char* lr__skip(const LR_P* p, LR_SPACE* space, const char* a) {
       space->chars = space->lines = 0;
       return a;
     }
-    return lr_separator(space, a);
   }
-  return lr_skip(p, space, a);
+  if (a == p->skip_from && sep == p->skip_by) {
+    *space = p->skip_space;
+    return p->skip_to;
+  }
+  const char* to = sep == nullptr || sep == lr_separator ? lr_separator(space, a) : lr_skip(p, space, a);
+  p->skip_from = a;
+  p->skip_by = sep;
+  p->skip_to = to;
+  p->skip_space = *space;
+  return to;
 }
 
 // Matching a terminal string (lr_locate_string) on the engine form.
@@ -239,7 +356,7 @@ inline const LR2_RX* lr__reduce_1(const LR_P* p, const LR2_S** STATE, LR_PS** CU
   if (n < 0 || (n == 0 && (step > 0 || p->run > 0)) || n > cur - p->base) return nullptr;
   LR_PS* u = cur - n;
   if (u > p->current) return nullptr;
-  const LR2_RX* a = lr__reaction(s, u->state->states);
+  const LR2_RX* a = lr__reaction(s, u->state);
   if (a == nullptr) return nullptr;
   *CURRENT = u + a->push;
   *STATE = a->to;
@@ -261,7 +378,7 @@ int64_t lr__search(LR_P* p, LR2_S* S, const char* C, int32_t j) {
   const char* look = nullptr;
   const LR2_S* s = S;
   LR_PS* cur = p->current;
-  const int64_t limit = lr__idle_limit(lr);
+  const int64_t limit = p->idle_limit;
   int64_t same = 0;
   for (int64_t r = 1;; ++r) {
     LR_PS* before = cur;
@@ -286,6 +403,12 @@ int64_t lr__search(LR_P* p, LR2_S* S, const char* C, int32_t j) {
     if (s->reduce == nullptr) break;
     same = cur < before ? 0 : same + 1;
     if (same > limit) break;
+    // Once the look-ahead position is fixed, deeper reductions can only win with a longer
+    // string; when no walk from that byte can be longer, the search is over.
+    if (look != nullptr &&
+        I + 1 >= (look == p->end ? 0 : lr->walk_max[j * lr->classes + cls[static_cast<unsigned char>(*look)]])) {
+      break;
+    }
   }
   if (R > 0) {
     p->look_from = const_cast<LR2_S*>(from);
@@ -297,10 +420,20 @@ int64_t lr__search(LR_P* p, LR2_S* S, const char* C, int32_t j) {
   return R;
 }
 
-// The string node for the text from `*C` to `c`; then `*C` = `c`.
+// The string node for the text from `*C` to `c`; then `*C` = `c`. One-byte and empty strings
+// come from the record's direct tables.
 inline LR_PT* lr__string_node(LR_P* p, LR2_RC* named, const char** C, const char* c) {
-  const char* t = lr__intern_fast(p, *C, static_cast<size_t>(c - *C));
+  const size_t n = static_cast<size_t>(c - *C);
   LR_PT* pt = lr__node(p, named);
+  const char* t;
+  if (n == 1 && p->single[static_cast<unsigned char>(**C)] != nullptr) {
+    t = p->single[static_cast<unsigned char>(**C)];
+  } else {
+    lr__key k = lr__key_of(*C, n, p->end);
+    lr__intern_ready(p, k);
+    t = lr__intern(p, k);
+    if (n == 1) p->single[static_cast<unsigned char>(**C)] = t;
+  }
   pt->x = const_cast<char*>(t);
   *C = c;
   return pt;
@@ -318,9 +451,9 @@ inline bool lr__reduce(LR_P* p, LR2_S** S, const char** C, const char** c) {
     return lr__fault(p, "a reduction without non-terminal components follows no string");
   }
   LR_PS* u = p->current - n;
-  const LR2_RX* a = lr__reaction(s, u->state->states);
+  const LR2_RX* a = lr__reaction(s, u->state);
   if (a == nullptr) return lr__fault(p, "a reduction has no reaction for the uncovered state");
-  if (++p->idle > lr__idle_limit(p->lr)) {
+  if (++p->idle > p->idle_limit) {
     return lr__fault(p, "the reductions run in a cycle that consumes no text");
   }
   LR_PT* result = nullptr;
@@ -406,14 +539,15 @@ inline bool lr__scan(LR_P* p, LR2_S** S, const char* C, const char** c) {
   const int64_t classes = lr->classes;
   const unsigned char* q = reinterpret_cast<const unsigned char*>(*c);
   const unsigned char* end = reinterpret_cast<const unsigned char*>(p->end);
+  int64_t row = k * classes;  // the scanner's rows are numbered times `classes`
   while (q != end) {
-    int32_t nk = next[k * classes + cls[*q]];
-    if (nk == 0) break;
-    k = nk;
+    int32_t next_row = next[row + cls[*q]];
+    if (next_row == 0) break;
+    row = next_row;
     ++q;
   }
   if (q == reinterpret_cast<const unsigned char*>(*c)) return false;
-  const LR2_SCAN& g = lr->scan[k];
+  const LR2_SCAN& g = lr->scan[row / classes];
   if (p->current + g.depth >= p->top) lr__grow(p, g.depth);
   LR_PS* e = p->current;
   for (int32_t i = 0; i < g.depth; ++i) e[1 + i] = {lr->S + g.entries[i], nullptr, C, nullptr};
@@ -506,6 +640,7 @@ LR_P* lr_parse_create(LR2* lr, const char* text, size_t length, bool copy, int64
   p->top = p->base + stack_size;
   p->base->state = lr->start_state;
   p->base->c = p->text;
+  p->idle_limit = lr__idle_limit(lr);
   return p;
 }
 
@@ -532,6 +667,7 @@ void lr_parse_strings(LR_P* p) {
 
 void lr_parse_free(LR_P* p) {
   if (p == nullptr) return;
+  lr__prefault_end(p);
   m_free_area(p->strings);
   m_close(p->sm);
   m_close(p->m);
@@ -703,6 +839,7 @@ LR_PT* lr_parse_run(LR_P* p, LR_RUN* r, const LR_HOOK* hook) {
     }
   }
   *r = {S, C, c, bp_default, 0, retry, true};
+  lr__prefault_end(p);
   return nullptr;
 }
 

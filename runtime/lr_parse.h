@@ -168,7 +168,6 @@ struct LR_P {
   int64_t string_count;   // strings in it
   int64_t strings_in_T;   // strings of the index already put into `T`
   const char* single[256];  // interned one-byte strings by their byte; null when not yet made
-  const char* empty;      // the interned empty string; null when not yet made
   LR2_S* look_from;       // note [look-ahead memo]: the state, position and table of the
   const char* look_at;    //   longest terminal string that the last fruitful look-ahead found;
   int32_t look_table;     //   look_from null when none
@@ -176,6 +175,14 @@ struct LR_P {
   const char* look_end;   //   the position after it
   LR_PT* node_at;         // the next free node of the current node block
   LR_PT* node_end;        // the end of that block
+  LR_PT* node_next;       // the next node block, made ready ahead (note [prefault]); null
+  int64_t node_blocks;    // node blocks taken so far (until the helper thread starts)
+  void* prefault;         // the helper thread of note [prefault]; null when none runs
+  int64_t idle_limit;     // the cycle guard's limit for this table (note [table faults])
+  const char* skip_from;  // the last skip of white space: where it started, with which
+  LR2_SEPARATOR skip_by;  //   skipper, where it ended and what it counted (skip_from null
+  const char* skip_to;    //   before the first)
+  LR_SPACE skip_space;
 };
 
 // A text length meaning "up to the first NUL".
