@@ -5,10 +5,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
 
 #include "lr/lr.h"
 #include "lr/lr2.h"
@@ -17,6 +23,7 @@
 #include "runtime/lr_parse.h"
 #include "support/m.h"
 #include "support/u.h"
+#include "lr/lr_dot.h"
 
 namespace tavo {
 
@@ -33,7 +40,36 @@ constexpr size_t TAVO_STACK_SIZE = 8u << 20;
 std::mutex tavo__stamp_lock;  // one stamp line at a time; guards `ctime`
 
 const char* const tavo__usage = "Usage: TAVO <grammar|compiled_grammar> [text]\n";
+const char* const tavo__usage_line =
+    "Usage: tavo [OPTION]... <grammar|compiled_grammar> [text]...\n";
+const char* const tavo__help =
+    "Compiles a grammar (.GR) into a parse table (.LRS) and parses each text with it, or parses\n"
+    "each text with a compiled table (.LRS). A parse writes the tree to NAME.PRS, or an error\n"
+    "report to NAME.ERR, NAME being the text file's name up to its first \".\".\n"
+    "\n"
+    "Options (before the first file name; \"--\" ends them):\n"
+    "  -h, --help         print this text and exit\n"
+    "      --version      print the version and exit\n"
+    "      --utf8         draw the trees of .PRS and .ERR files with UTF-8 box-drawing\n"
+    "                     characters instead of code page 437 bytes\n"
+    "      --check        write no report; a rejected text prints\n"
+    "                     TEXT:LINE:COLUMN: error: expected ... on standard error\n"
+    "      --tree=FORMAT  print the tree of each accepted text on standard output instead of\n"
+    "                     writing a .PRS (FORMAT json, sexp or dot); a rejected text as with\n"
+    "                     --check; every other line goes to standard error\n"
+    "      --dot          a compile also writes NAME.DOT beside the table: the state machine\n"
+    "                     as a Graphviz digraph (dot -Tsvg NAME.DOT > NAME.svg)\n"
+    "  -j, --jobs=N       parse N texts at once (default 1, 0 = one per processor); the\n"
+    "                     output is the same in any case\n"
+    "\n"
+    "Exit codes: 0 done; 1 a text was rejected (--check, --tree); 12 a file cannot be read or\n"
+    "written; 14 texts were named but the compile failed; 16 a bad command line.\n";
 const char* const tavo__not_found = "Fatal error: file not found\n";
+
+// The most jobs -j takes: far more threads than texts or processors only cost memory.
+constexpr int32_t TAVO_MAX_JOBS = 1024;
+// Texts a job may run ahead of the one being printed, per job (bounds the output held back).
+constexpr size_t TAVO_AHEAD = 4;
 
 bool tavo__same_text(const char* a, const char* b) {
   for (;; ++a, ++b) {
@@ -77,7 +113,7 @@ char* tavo__cut(char* name) {
   return name;
 }
 
-void* tavo__thread(void*) { return tavo_load(); }
+void* tavo__thread(void* c) { return tavo_load(static_cast<TAVO_COMPILE*>(c)); }
 
 // The closing lines of a compile that was not aborted, then the record is released. `name` is the
 // grammar file name from the command line cut before its extension, `l` the length of the uncut
@@ -111,21 +147,180 @@ void tavo__report(LR* lr, const char* name, size_t l) {
 }
 
 // A report of the driver's parse that could not be written: said, and the exit code shows it.
-void tavo__unwritten(LR_BP* bp, const char* report) {
-  std::printf("Fatal error: %s cannot be written\n", report);
-  if (bp->user != nullptr) *static_cast<int32_t*>(bp->user) = 1;
+void tavo__unwritten(TAVO_JOB* j, const char* report) {
+  std::fprintf(j->out, "Fatal error: %s cannot be written\n", report);
+  j->code = TAVO_EXIT_NOT_FOUND;
 }
 
-// Runs the parse of `tf` with the table `lr2f` and turns its result into the exit code.
-int tavo__parse_code(const char* lr2f, const char* tf) {
-  int32_t r = tavo_parse(lr2f, tf);
-  if (r == 0) return TAVO_EXIT_OK;
-  if (r == -1) std::fputs(tavo__not_found, stdout);
+// The worse of two exit codes of texts: a file that cannot be read or written outweighs a
+// rejected text.
+int tavo__worse(int a, int b) {
+  if (a == TAVO_EXIT_NOT_FOUND || b == TAVO_EXIT_NOT_FOUND) return TAVO_EXIT_NOT_FOUND;
+  return a > b ? a : b;
+}
+
+// The name that the reports of the text `file` get, without directory: texts with the same
+// one write the same report files.
+std::string tavo__report_key(const char* file) {
+  std::string s = file;
+  size_t slash = s.rfind('/');
+  size_t from = slash == std::string::npos || slash == 0 ? 0 : slash;
+  for (size_t k = s.size(); k-- > from + 1;) {
+    if (s[k] == '.') s.resize(k);
+  }
+  return slash == std::string::npos ? s : s.substr(slash + 1);
+}
+
+// The output of a job that runs on another thread, held until the texts before it are printed.
+struct TAVO_HELD {
+  TAVO_JOB job;
+  char* text[3] = {nullptr, nullptr, nullptr};  // out, err, tree (open_memstream)
+  size_t size[3] = {0, 0, 0};
+  int after = -1;     // an earlier job with the same report names, which must end first
+  bool done = false;  // the job has ended and its streams are closed
+};
+
+// Texts parsed on `workers` threads sharing the table; printed in the order given.
+struct TAVO_POOL {
+  std::mutex lock;
+  std::condition_variable changed;
+  std::vector<TAVO_HELD> held;
+  size_t next = 0;     // the first job no thread has taken yet
+  size_t printed = 0;  // jobs printed so far
+  size_t ahead = 0;    // how far beyond `printed` a job may be taken
+  LR2* lr = nullptr;
+};
+
+// True when the job `next` may be taken now (caller holds the lock).
+bool tavo__can_take(const TAVO_POOL& pool) {
+  if (pool.next >= pool.held.size()) return true;
+  if (pool.next >= pool.printed + pool.ahead) return false;
+  int a = pool.held[pool.next].after;
+  return a < 0 || pool.held[static_cast<size_t>(a)].done;
+}
+
+void tavo__worker(TAVO_POOL* pool) {
+  for (;;) {
+    size_t i;
+    {
+      std::unique_lock<std::mutex> hold(pool->lock);
+      pool->changed.wait(hold, [pool] { return tavo__can_take(*pool); });
+      if (pool->next >= pool->held.size()) return;
+      i = pool->next++;
+    }
+    TAVO_HELD& h = pool->held[i];
+    FILE** f[3] = {&h.job.out, &h.job.err, &h.job.tree};
+    for (int k = 0; k < 3; ++k) {
+      *f[k] = open_memstream(&h.text[k], &h.size[k]);
+      if (*f[k] == nullptr) m_fatal_out_of_memory();
+    }
+    (void)tavo_parse_job(pool->lr, &h.job);
+    for (int k = 0; k < 3; ++k) std::fclose(*f[k]);
+    {
+      std::lock_guard<std::mutex> hold(pool->lock);
+      h.done = true;
+    }
+    pool->changed.notify_all();
+  }
+}
+
+// Runs the jobs on `workers` threads and prints their output in the order of the jobs.
+void tavo__pool(LR2* lr, std::vector<TAVO_JOB>& jobs, int32_t workers, FILE* tree) {
+  TAVO_POOL pool;
+  pool.lr = lr;
+  pool.ahead = TAVO_AHEAD * static_cast<size_t>(workers);
+  pool.held.resize(jobs.size());
+  std::unordered_map<std::string, int> last;
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    pool.held[i].job = jobs[i];
+    auto [at, fresh] = last.try_emplace(tavo__report_key(jobs[i].file), static_cast<int>(i));
+    if (!fresh) {
+      pool.held[i].after = at->second;
+      at->second = static_cast<int>(i);
+    }
+  }
+  std::vector<std::thread> threads;
+  for (int32_t t = 0; t < workers; ++t) threads.emplace_back(tavo__worker, &pool);
+  FILE* to[3] = {stdout, stderr, tree};
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    TAVO_HELD& h = pool.held[i];
+    {
+      std::unique_lock<std::mutex> hold(pool.lock);
+      pool.changed.wait(hold, [&h] { return h.done; });
+    }
+    for (int k = 0; k < 3; ++k) {
+      std::fwrite(h.text[k], 1, h.size[k], to[k]);
+      std::fflush(to[k]);
+      std::free(h.text[k]);
+      h.text[k] = nullptr;
+    }
+    jobs[i].code = h.job.code;
+    {
+      std::lock_guard<std::mutex> hold(pool.lock);
+      pool.printed = i + 1;
+    }
+    pool.changed.notify_all();
+  }
+  for (std::thread& t : threads) t.join();
+}
+
+// A table that cannot be loaded: each text that cannot be read says so as it would alone, and
+// the first readable one gets the table's message, which ends the run.
+int tavo__no_table(const char* lr2f, int32_t result, const char* reason,
+                   const std::vector<const char*>& texts) {
+  for (const char* tf : texts) {
+    char* g = u_load_ds(tf);
+    if (g == nullptr) {
+      std::fputs(tavo__not_found, stdout);
+      continue;
+    }
+    u_free_ds(g);
+    if (result == LR2_CANNOT_OPEN) {
+      std::fputs(tavo__not_found, stdout);
+    } else {
+      std::printf("Fatal error: %s is not a valid compiled grammar: %s\n", lr2f,
+                  reason != nullptr ? reason : "unreadable table");
+    }
+    break;
+  }
   return TAVO_EXIT_NOT_FOUND;
 }
 
+// Parses every text with the table `lr2f`, in the order given, and turns the results into the
+// exit code.
+int tavo__texts(const char* lr2f, const std::vector<const char*>& texts, const TAVO_OPTIONS& o,
+                FILE* tree) {
+  LR2* lr = nullptr;
+  const char* reason = nullptr;
+  int32_t result = lr2_open(&lr, lr2f, &reason);
+  if (result != LR2_OK) return tavo__no_table(lr2f, result, reason, texts);
+  std::vector<TAVO_JOB> jobs(texts.size());
+  for (size_t i = 0; i < texts.size(); ++i) {
+    jobs[i].file = texts[i];
+    jobs[i].o = &o;
+    jobs[i].out = stdout;
+    jobs[i].err = stderr;
+    jobs[i].tree = tree;
+  }
+  int32_t workers = o.jobs < static_cast<int32_t>(texts.size()) ? o.jobs
+                                                                 : static_cast<int32_t>(texts.size());
+  if (workers > 1) {
+    tavo__pool(lr, jobs, workers, tree);
+  } else {
+    for (TAVO_JOB& j : jobs) {
+      (void)tavo_parse_job(lr, &j);
+      std::fflush(stdout);
+      std::fflush(tree);
+    }
+  }
+  lr2_free(lr);
+  int code = TAVO_EXIT_OK;
+  for (const TAVO_JOB& j : jobs) code = tavo__worse(code, j.code);
+  return code;
+}
+
 // The end of an aborted compile: the thread is abandoned, and ending the process ends it.
-[[noreturn]] void tavo__aborted(pthread_t t, const char* tf) {
+[[noreturn]] void tavo__aborted(pthread_t t, const std::vector<const char*>& texts) {
   pthread_detach(t);
   // The abandoned compile thread may still store its next phase text: the line names the
   // abort itself.
@@ -134,7 +329,7 @@ int tavo__parse_code(const char* lr2f, const char* tf) {
   lr_status.store(lr_status_inactive_text);
   u_out_remove_temporaries();  // a named temporary file of the abandoned compile
   int code = TAVO_EXIT_OK;
-  if (tf != nullptr) {
+  for (const char* tf : texts) {
     std::printf("%s parsing aborted\n", tf);
     code = TAVO_EXIT_ABORTED;
   }
@@ -144,34 +339,43 @@ int tavo__parse_code(const char* lr2f, const char* tf) {
 
 // Starts the compile thread with its own stack size. A thread the system has no memory for
 // ends the process as refused memory does.
-bool tavo__start(pthread_t* t) {
+bool tavo__start(pthread_t* t, TAVO_COMPILE* c) {
   pthread_attr_t attr;
   if (pthread_attr_init(&attr) != 0) return false;
   int rc = pthread_attr_setstacksize(&attr, TAVO_STACK_SIZE);
-  if (rc == 0) rc = pthread_create(t, &attr, tavo__thread, nullptr);
+  if (rc == 0) rc = pthread_create(t, &attr, tavo__thread, c);
   pthread_attr_destroy(&attr);
   if (rc == EAGAIN || rc == ENOMEM) m_fatal_out_of_memory();
   return rc == 0;
 }
 
-// A grammar file: compile it on the compile thread while the monitor watches the keyboard, then
-// parse `tf` (when given) with the new table.
-int tavo__compile(const char* fname, const char* tf) {
-  if (!tavo__name_fits(fname) || (tf != nullptr && !tavo__name_fits(tf))) {
-    return TAVO_EXIT_NOT_FOUND;
+// True when every text name fits `fs`; otherwise the first that does not is named.
+bool tavo__names_fit(const std::vector<const char*>& texts) {
+  for (const char* tf : texts) {
+    if (!tavo__name_fits(tf)) return false;
   }
+  return true;
+}
+
+// A grammar file: compile it on the compile thread while the monitor watches the keyboard, then
+// parse the texts (when given) with the new table.
+int tavo__compile(const char* fname, const std::vector<const char*>& texts,
+                  const TAVO_OPTIONS& o, FILE* tree) {
+  if (!tavo__name_fits(fname) || !tavo__names_fit(texts)) return TAVO_EXIT_NOT_FOUND;
   lr_status.store(lr_status_start_text);
   std::memcpy(fs, fname, std::strlen(fname) + 1);
   (void)tavo_wake_open();  // without it the monitor does not watch; the compile runs all the same
+  TAVO_COMPILE c;
+  c.dot = o.dot;
   pthread_t t;
-  if (!tavo__start(&t)) {
+  if (!tavo__start(&t, &c)) {
     lr_status.store(lr_status_inactive_text);
     std::fputs(tavo__not_found, stdout);
     return TAVO_EXIT_NOT_FOUND;
   }
 
   tavo_kbd();
-  if (go.load(std::memory_order_acquire) == TAVO_GO_ABORTED) tavo__aborted(t, tf);
+  if (go.load(std::memory_order_acquire) == TAVO_GO_ABORTED) tavo__aborted(t, texts);
   void* lr = nullptr;
   pthread_join(t, &lr);  // see note [outcome protocol]
   if (lr != nullptr) {
@@ -180,27 +384,139 @@ int tavo__compile(const char* fname, const char* tf) {
     (void)tavo__cut(name);
     tavo__report(static_cast<LR*>(lr), name, std::strlen(fname));
   }
+  int code = TAVO_EXIT_OK;
+  if (c.dot_result == 0) {
+    std::printf("State machine drawn in %s\n", c.dot_file.c_str());
+  } else if (c.dot_result > 0) {
+    std::printf("Fatal error: %s cannot be written\n", c.dot_file.c_str());
+    code = TAVO_EXIT_NOT_FOUND;
+  }
 
   if (fs[0] == TAVO_FS_NOT_READ) {
     std::fputs(tavo__not_found, stdout);
     return TAVO_EXIT_NOT_FOUND;
   }
-  if (tf == nullptr) return TAVO_EXIT_OK;
+  if (texts.empty()) return code;
   if (fs[0] == TAVO_FS_FAILED) {
-    std::printf("%s parsing aborted\n", tf);
+    for (const char* tf : texts) std::printf("%s parsing aborted\n", tf);
     return TAVO_EXIT_ABORTED;
   }
-  return tavo__parse_code(fs, tf);
+  return tavo__worse(code, tavo__texts(fs, texts, o, tree));
 }
 
-// A compiled table: parse `tf` with it.
-int tavo__table(const char* fname, const char* tf) {
-  if (tf == nullptr) {
+// A compiled table: parse the texts with it.
+int tavo__table(const char* fname, const std::vector<const char*>& texts, const TAVO_OPTIONS& o,
+                FILE* tree) {
+  if (texts.empty()) {
     std::fputs("Nothing to do\n", stdout);
     return TAVO_EXIT_OK;
   }
-  if (!tavo__name_fits(fname) || !tavo__name_fits(tf)) return TAVO_EXIT_NOT_FOUND;
-  return tavo__parse_code(fname, tf);
+  if (!tavo__name_fits(fname) || !tavo__names_fit(texts)) return TAVO_EXIT_NOT_FOUND;
+  return tavo__texts(fname, texts, o, tree);
+}
+
+// A command line that cannot be followed: "tavo: " and the message, the usage line, exit code 16
+// (all on standard error).
+int tavo__bad_line(const std::string& message) {
+  std::fprintf(stderr, "tavo: %s\n%s", message.c_str(), tavo__usage_line);
+  return TAVO_EXIT_BAD_NAME;
+}
+
+std::string tavo__quoted(const char* s) { return std::string("'") + s + "'"; }
+
+// The number of -j: 0 to TAVO_MAX_JOBS, 0 meaning one per processor; -1 when `s` is none.
+int32_t tavo__jobs(const char* s) {
+  if (s == nullptr || *s < '0' || *s > '9') return -1;
+  int64_t n = 0;
+  for (; *s >= '0' && *s <= '9'; ++s) {
+    n = n * 10 + (*s - '0');
+    if (n > TAVO_MAX_JOBS) return -1;
+  }
+  if (*s != 0) return -1;
+  if (n == 0) {
+    long cpus = sysconf(_SC_NPROCESSORS_ONLN);
+    n = cpus < 1 ? 1 : cpus > TAVO_MAX_JOBS ? TAVO_MAX_JOBS : cpus;
+  }
+  return static_cast<int32_t>(n);
+}
+
+// Reads the options before the first file name into `o`; `*first` becomes the index of that
+// name. Result -1 to go on, else the exit code (help, version, a bad option: said).
+int tavo__options(int ac, char** av, TAVO_OPTIONS* o, int* first) {
+  int i = 1;
+  for (; i < ac; ++i) {
+    const char* a = av[i];
+    if (a[0] != '-' || a[1] == 0) break;  // a file name ("-" too)
+    if (std::strcmp(a, "--") == 0) {
+      ++i;
+      break;
+    }
+    if (std::strcmp(a, "-h") == 0 || std::strcmp(a, "--help") == 0) {
+      std::fputs(tavo__usage_line, stdout);
+      std::fputs(tavo__help, stdout);
+      return TAVO_EXIT_OK;
+    }
+    if (std::strcmp(a, "--version") == 0) {
+      std::puts("tavo " TAVO_VERSION);
+      return TAVO_EXIT_OK;
+    }
+    if (std::strcmp(a, "--utf8") == 0) {
+      o->utf8 = true;
+    } else if (std::strcmp(a, "--check") == 0) {
+      o->check = true;
+    } else if (std::strcmp(a, "--dot") == 0) {
+      o->dot = true;
+    } else if (std::strncmp(a, "--tree=", 7) == 0) {
+      const char* f = a + 7;
+      if (std::strcmp(f, "json") == 0) {
+        o->tree = TAVO_TREE_JSON;
+      } else if (std::strcmp(f, "sexp") == 0) {
+        o->tree = TAVO_TREE_SEXP;
+      } else if (std::strcmp(f, "dot") == 0) {
+        o->tree = TAVO_TREE_DOT;
+      } else {
+        return tavo__bad_line("unknown tree format " + tavo__quoted(f) + " (json, sexp or dot)");
+      }
+    } else if (std::strcmp(a, "--tree") == 0) {
+      return tavo__bad_line("option '--tree' needs a format: --tree=json, --tree=sexp or --tree=dot");
+    } else if (std::strcmp(a, "-j") == 0 || std::strcmp(a, "--jobs") == 0 ||
+               std::strncmp(a, "--jobs=", 7) == 0 || std::strncmp(a, "-j", 2) == 0) {
+      const char* v = a[1] == 'j' ? (a[2] != 0 ? a + 2 : nullptr)
+                                  : (a[6] == '=' ? a + 7 : nullptr);
+      if (v == nullptr) {
+        if (i + 1 >= ac) return tavo__bad_line("option " + tavo__quoted(a) + " needs a number of jobs");
+        v = av[++i];
+      }
+      int32_t n = tavo__jobs(v);
+      if (n < 0) {
+        return tavo__bad_line("bad number of jobs " + tavo__quoted(v) +
+                              " (0 to 1024; 0 = one per processor)");
+      }
+      o->jobs = n;
+    } else {
+      return tavo__bad_line("unknown option " + tavo__quoted(a));
+    }
+  }
+  *first = i;
+  return -1;
+}
+
+// Standard output for the trees: the process's standard output, while everything else printed
+// there goes to standard error, so that a tool reads trees only. Null when it cannot be set up.
+FILE* tavo__tree_stream() {
+  std::fflush(stdout);
+  int fd = dup(1);
+  if (fd < 0) return nullptr;
+  FILE* f = fdopen(fd, "w");
+  if (f == nullptr) {
+    close(fd);
+    return nullptr;
+  }
+  if (dup2(2, 1) < 0) {
+    std::fclose(f);
+    return nullptr;
+  }
+  return f;
 }
 
 int tavo__main(int ac, char** av) {
@@ -208,13 +524,38 @@ int tavo__main(int ac, char** av) {
     std::fputs(tavo__usage, stdout);
     return TAVO_EXIT_OK;
   }
-  const char* fname = av[1];
-  const char* tf = ac > 2 ? av[2] : nullptr;
+  TAVO_OPTIONS o;
+  int first = 1;
+  int code = tavo__options(ac, av, &o, &first);
+  if (code >= 0) return code;
+  if (first >= ac) return tavo__bad_line("no grammar or compiled grammar named");
+  const char* fname = av[first];
+  std::vector<const char*> texts(av + first + 1, av + ac);
   const char* ext = tavo__extension(fname);
-  if (ext != nullptr && tavo__same_text(ext, ".GR")) return tavo__compile(fname, tf);
-  if (ext != nullptr && tavo__same_text(ext, ".LRS")) return tavo__table(fname, tf);
-  std::printf("%s should be %s or %s file\n", fname, ".GR", ".LRS");
-  return TAVO_EXIT_BAD_NAME;
+  bool grammar = ext != nullptr && tavo__same_text(ext, ".GR");
+  bool table = ext != nullptr && tavo__same_text(ext, ".LRS");
+  if (!grammar && !table) {
+    std::printf("%s should be %s or %s file\n", fname, ".GR", ".LRS");
+    return TAVO_EXIT_BAD_NAME;
+  }
+  if (o.dot && !grammar) {
+    return tavo__bad_line("--dot draws the state machine of a compile: " + tavo__quoted(fname) +
+                          " is no grammar (.GR)");
+  }
+  FILE* tree = stdout;
+  if (o.tree != TAVO_TREE_NONE) {
+    tree = tavo__tree_stream();
+    if (tree == nullptr) {
+      std::fputs("Fatal error: standard output cannot be written\n", stderr);
+      return TAVO_EXIT_NOT_FOUND;
+    }
+  }
+  code = grammar ? tavo__compile(fname, texts, o, tree) : tavo__table(fname, texts, o, tree);
+  if (tree != stdout && std::fclose(tree) != 0) {
+    std::fputs("Fatal error: standard output cannot be written\n", stderr);
+    code = TAVO_EXIT_NOT_FOUND;
+  }
+  return code;
 }
 
 }  // namespace
@@ -246,7 +587,7 @@ bool tavo_finish() {
   return won;
 }
 
-LR* tavo_load() {
+LR* tavo_load(TAVO_COMPILE* c) {
   char* g = u_load_ds(fs);
   if (g == nullptr) {
     fs[0] = TAVO_FS_NOT_READ;
@@ -268,51 +609,93 @@ LR* tavo_load() {
   } else {
     std::memcpy(fs, lr->save_file, std::strlen(lr->save_file) + 1);
   }
+  if (c != nullptr && c->dot && lr->errors.severe == 0) {
+    c->dot_file = lr_dot_file(lr);
+    c->dot_result = lr_dot(lr, c->dot_file.c_str());
+  }
   if (!tavo_finish()) return nullptr;  // the user's abort came first: the process is ending
   return lr;
 }
 
 int32_t tavo_parse(const char* lr2f, const char* txtf) {
-  size_t n = 0;
-  char* g = u_load_ds(txtf, &n);
+  char* g = u_load_ds(txtf);
   if (g == nullptr) return -1;
-  int32_t result = LR2_OK;
+  u_free_ds(g);
+  LR2* lr = nullptr;
   const char* reason = nullptr;
-  LR_BP* bp = lr_bp_init(lr2f, &result, &reason);
-  if (bp == nullptr) {
-    u_free_ds(g);
+  int32_t result = lr2_open(&lr, lr2f, &reason);
+  if (result != LR2_OK) {
     if (result == LR2_CANNOT_OPEN) return -1;
     std::printf("Fatal error: %s is not a valid compiled grammar: %s\n", lr2f,
                 reason != nullptr ? reason : "unreadable table");
     return -2;
   }
-  int32_t written = 0;  // set by the break point commands when a report cannot be written
-  bp->file = txtf;
-  bp->user = &written;
+  TAVO_OPTIONS o;
+  TAVO_JOB j;
+  j.file = txtf;
+  j.o = &o;
+  j.out = stdout;
+  j.err = stderr;
+  j.tree = stdout;
+  int32_t r = tavo_parse_job(lr, &j);
+  lr2_free(lr);
+  return r;
+}
+
+int32_t tavo_parse_job(LR2* lr, TAVO_JOB* j) {
+  size_t n = 0;
+  char* g = u_load_ds(j->file, &n);
+  if (g == nullptr) {
+    std::fputs(tavo__not_found, j->out);
+    j->code = TAVO_EXIT_NOT_FOUND;
+    return -1;
+  }
+  LR_BP* bp = lr_bp_create(lr);
+  bp->file = j->file;
+  bp->user = j;
   bp->bpt_eof->cmd = tavo_eof;
   bp->bpt_err->cmd = tavo_err;
+  bp->box = j->o->utf8 ? 1 : 0;
   (void)lr_bp_start(bp, g, n);
-  lr_bp_free(bp);
+  lr_parse_free(bp->lp);  // the table is the caller's: not lr_bp_free
+  m_free_area(bp);
   u_free_ds(g);
-  return written == 0 ? 0 : -3;
+  return j->code == TAVO_EXIT_NOT_FOUND ? -3 : 0;
 }
 
 void tavo_eof(LR_BPT* bpt) {
   LR_BP* bp = bpt->bp;
-  if (lr_print_parse(bp->lp) == 0) {
-    std::printf("%s printed to %s\n", bp->file, bp->lp->parse);
+  TAVO_JOB* j = static_cast<TAVO_JOB*>(bp->user);
+  if (j->o->tree != TAVO_TREE_NONE) {
+    tavo_tree_print(bp->lp, j->file, j->o->tree, j->tree);
+  } else if (j->o->check) {
+    return;
+  } else if (lr_print_parse(bp->lp) == 0) {
+    std::fprintf(j->out, "%s printed to %s\n", j->file, bp->lp->parse);
   } else {
-    tavo__unwritten(bp, bp->lp->parse);
+    tavo__unwritten(j, bp->lp->parse);
   }
 }
 
 void tavo_err(LR_BPT* bpt) {
   LR_BP* bp = bpt->bp;
+  TAVO_JOB* j = static_cast<TAVO_JOB*>(bp->user);
+  if (j->o->tree != TAVO_TREE_NONE || j->o->check) {
+    // The failure as lr_bp_error records it, without the report file.
+    LR_P* p = bp->lp;
+    p->error_state = bpt->S;
+    ++p->errors;
+    p->error_text = bpt->c;
+    lr_expected(p);
+    tavo_check_print(p, j->file, j->err);
+    j->code = tavo__worse(j->code, TAVO_EXIT_REJECTED);
+    return;
+  }
   lr_bp_error(bpt);
   if (bp->lp->report == 0) {
-    std::printf("%s errors in %s\n", bp->file, bp->lp->error);
+    std::fprintf(j->out, "%s errors in %s\n", j->file, bp->lp->error);
   } else {
-    tavo__unwritten(bp, bp->lp->error);
+    tavo__unwritten(j, bp->lp->error);
   }
 }
 

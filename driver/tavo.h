@@ -1,5 +1,5 @@
-// The driver: the command line, the compile thread, the driver's parse of a text, and the
-// progress and abort monitor.
+// The driver: the command line, the compile thread, the driver's parses of the texts, the
+// progress and abort monitor, and the tree and check output for tools.
 //
 // Shared words. While a grammar is compiled two threads run: the main thread, which watches the
 // keyboard (tavo_kbd), and the compile thread (tavo_load). They share `fs`, `go`, `ctime` and
@@ -21,11 +21,15 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 namespace tavo {
 
 struct LR;
+struct LR2;
 struct LR_BPT;
+struct LR_P;
 
 // Bytes of `fs`: the longest path the system opens (PATH_MAX) with its terminator. A longer
 // file name is refused with a message, never cut.
@@ -42,10 +46,47 @@ inline constexpr char TAVO_FS_FAILED = 1;    // severe errors, or the compile wa
 
 // Exit codes of the process (20, out of memory, is M_EXIT_OUT_OF_MEMORY of support/m.h).
 inline constexpr int TAVO_EXIT_OK = 0;          // success, usage, nothing to do, no text named
+inline constexpr int TAVO_EXIT_REJECTED = 1;    // --check or --tree: a text was rejected
 inline constexpr int TAVO_EXIT_NOT_FOUND = 12;  // a file cannot be read, a table loaded, or a
                                                 // parse report written
 inline constexpr int TAVO_EXIT_ABORTED = 14;    // a text was named but the compile failed
-inline constexpr int TAVO_EXIT_BAD_NAME = 16;   // the first argument is neither .GR nor .LRS
+inline constexpr int TAVO_EXIT_BAD_NAME = 16;   // the first file name is neither .GR nor .LRS;
+                                                // also a command line option that is not known
+
+// What `--tree` prints for an accepted text.
+enum TAVO_TREE : uint8_t {
+  TAVO_TREE_NONE = 0,  // no option: the parse report (.PRS) is written
+  TAVO_TREE_JSON = 1,  // one JSON object a line
+  TAVO_TREE_SEXP = 2,  // one S-expression a line
+  TAVO_TREE_DOT = 3,   // one Graphviz digraph
+};
+
+// The command line options. All false / none / 1: the program behaves as without options.
+struct TAVO_OPTIONS {
+  bool utf8 = false;    // --utf8: tree drawings in UTF-8 box-drawing characters
+  bool check = false;   // --check: no report file; a rejected text gives one line on stderr
+  bool dot = false;     // --dot: a compile also writes the state machine as NAME.DOT
+  TAVO_TREE tree = TAVO_TREE_NONE;  // --tree=FORMAT
+  int32_t jobs = 1;     // -j N: texts parsed at once, at least 1 once the line is read
+};
+
+// One text to parse and where its output goes. `out` takes what the driver prints on standard
+// output for a text without options; `err` the --check line; `tree` the --tree output.
+struct TAVO_JOB {
+  const char* file = nullptr;           // the text file name from the command line
+  const TAVO_OPTIONS* o = nullptr;      // the options of the run
+  FILE* out = nullptr;
+  FILE* err = nullptr;
+  FILE* tree = nullptr;
+  int code = TAVO_EXIT_OK;              // TAVO_EXIT_OK, TAVO_EXIT_REJECTED or TAVO_EXIT_NOT_FOUND
+};
+
+// What the compile thread does beyond the compile, and what became of it.
+struct TAVO_COMPILE {
+  bool dot = false;      // also write the state machine (--dot)
+  int32_t dot_result = -1;  // 0 written, 2 not written; -1 not asked for or no table compiled
+  std::string dot_file;  // the name of the state machine file when it was asked for
+};
 
 // Date and time of the last stamp line (local time).
 struct TAVO_DATETIME {
@@ -72,11 +113,11 @@ extern TAVO_DATETIME ctime;      // written only by tavo_stamp
 void tavo_stamp(const char* text = nullptr);
 
 // The compile thread's body: compiles the grammar file named in `fs` (cut in place to the name
-// without extension; the compile gets its base name), leaves the outcome in `fs` and moves `go`
-// to 2. Returns the grammar record for the main thread, which prints the closing lines after it
-// has joined the thread and then releases it; null when the grammar file cannot be read or the
-// abort came first.
-LR* tavo_load();
+// without extension; the compile gets its base name), writes the state machine file when `c`
+// asks for it, leaves the outcome in `fs` and moves `go` to 2. Returns the grammar record for
+// the main thread, which prints the closing lines after it has joined the thread and then
+// releases it; null when the grammar file cannot be read or the abort came first.
+LR* tavo_load(TAVO_COMPILE* c = nullptr);
 
 // Parses the text file `txtf` with the compiled table file `lr2f`, writing the parse tree or the
 // error report. Result 0 when the parse was run (whatever its outcome); -1 when the text file
@@ -84,7 +125,13 @@ LR* tavo_load();
 // a valid table (the reason is printed); -3 when the report could not be written (said).
 [[nodiscard]] int32_t tavo_parse(const char* lr2f, const char* txtf);
 
-// Commands of the end-of-text and the error break points of the driver's parse.
+// Parses the text of `j` with the loaded table `lr` (only read, so that parses on several threads
+// can share it), with its own stepping and parse records. Result as tavo_parse; `j->code` is
+// set, and the lines go to the job's streams. The table stays with the caller.
+int32_t tavo_parse_job(LR2* lr, TAVO_JOB* j);
+
+// Commands of the end-of-text and the error break points of the driver's parse; the stepping
+// record's `user` is the TAVO_JOB.
 void tavo_eof(LR_BPT* bpt);
 void tavo_err(LR_BPT* bpt);
 
@@ -107,5 +154,15 @@ void tavo_wake();
 // SIGTSTP and exit() while it watches. Returns at once after the first stamp line when there is
 // no terminal to watch (`go` untouched), and when the terminal goes away.
 void tavo_kbd();
+
+// --- Output for tools (driver/tavo_tree.cc) ---
+
+// Prints the tree of the accepted parse `p` of the text file `file` to `f` in `format` (not
+// TAVO_TREE_NONE). Walks without recursion, so any depth of tree is printed.
+void tavo_tree_print(LR_P* p, const char* file, TAVO_TREE format, FILE* f);
+
+// Prints the line "FILE:LINE:COLUMN: error: expected A, B or C" of the failed parse `p` (its
+// `error_text`, `EXPECTED` and `next` filled) to `f`.
+void tavo_check_print(LR_P* p, const char* file, FILE* f);
 
 }  // namespace tavo

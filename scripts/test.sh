@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-tavo_need g++ cmake make libgtest-dev libgmock-dev
+tavo_need g++ cmake make libgtest-dev libgmock-dev graphviz
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DTAVO_SANITIZE=ON >/dev/null
 cmake --build build-test -j"$(tavo_jobs)"
 ctest --test-dir build-test --output-on-failure -j"$(tavo_jobs)"

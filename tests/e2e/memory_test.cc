@@ -37,7 +37,8 @@ class Memory : public ::testing::Test {
     }
     args.push_back("-pthread");
     std::vector<std::string> argv = {TAVO_CXX, "-std=c++20", "-Wall", "-Wextra", "-Werror",
-                                     std::string("-I") + TAVO_SOURCE_DIR};
+                                     std::string("-I") + TAVO_SOURCE_DIR,
+                                     std::string("-DTAVO_VERSION=\"") + TAVO_VERSION + "\""};
     argv.insert(argv.end(), args.begin(), args.end());
     built_ = test_files::run_program(dir_->path(), argv, "build.out");
   }
