@@ -50,6 +50,32 @@ const char kNumsWalk[] =
     "      END \";\" 5:1\n"
     "CALC_ERR.TXT:1:6: error: expected DIGIT, END, PLUS or PLUS_TERM, one of \"+0123456789;\"\n";
 
+const char kGuide[] =
+    "SUMS 1:1\n"
+    "  SUM 1:1\n"
+    "    plain 1:1\n"
+    "      NUMBER '12' 1:1\n"
+    "      PLUS_TERM 1:3\n"
+    "        PLUS_TERM 1:3\n"
+    "          PLUS '+' 1:3\n"
+    "          NUMBER '3' 1:4\n"
+    "      END ';' 1:5\n"
+    "    plain 2:3\n"
+    "      NUMBER '4' 2:3\n"
+    "      END ';' 2:4\n"
+    "NUMBER '12' at 1:1\n"
+    "PLUS '+' at 1:3\n"
+    "NUMBER '3' at 1:4\n"
+    "END ';' at 1:5\n"
+    "NUMBER '4' at 2:3\n"
+    "END ';' at 2:4\n"
+    "error at 2:3 (byte 7), expected: DIGIT NUMBER, characters '0123456789'\n"
+    "thread 0: 9 nodes\n"
+    "thread 1: 16 nodes\n"
+    "thread 2: 23 nodes\n"
+    "thread 3: 30 nodes\n"
+    "stepping: 3 numbers, 3 stops, end of text\n";
+
 std::vector<std::string> words(const std::string& s) {
   std::istringstream in(s);
   std::vector<std::string> v;
@@ -134,6 +160,11 @@ TEST_F(Installed, FindPackageBuildsTheExample) {
   int made = run_program(dir_->path(), {TAVO_CMAKE, "--build", build}, "build.out");
   ASSERT_EQ(made, 0) << read_file(*dir_ / "build.out");
   expect_walk(build + "/walk", "cmake-run");
+  // The guide's example, as docs/library.md shows its output.
+  std::string run = *dir_ / "guide-run";
+  write_file(run + "/SUMS.GR", read_file(std::string(TAVO_SOURCE_DIR) + "/examples/SUMS.GR"));
+  EXPECT_EQ(run_program(run, {build + "/guide", "SUMS.GR"}, "guide.out"), 0);
+  EXPECT_EQ(read_file(run + "/guide.out"), kGuide);
 }
 
 TEST_F(Installed, PkgConfigBuildsTheExampleAndGeneratedCode) {
