@@ -193,8 +193,8 @@ void tavo__add_message(std::vector<Message>* out, std::string_view line) {
   bool numbered = where >= 0 && rest.size() >= 5 && rest[4] == ' ';
   for (size_t i = 0; numbered && i < 4; ++i) numbered = rest[i] >= '0' && rest[i] <= '9';
   if (numbered) {
-    out->push_back({std::atoi(std::string(rest.substr(0, 4)).c_str()), where,
-                    std::string(rest.substr(5))});
+    out->push_back(
+        {std::atoi(std::string(rest.substr(0, 4)).c_str()), where, std::string(rest.substr(5))});
   } else if (!out->empty() && !line.empty()) {
     out->back().text.append("\n").append(line);
   }
@@ -239,9 +239,8 @@ Table::Result Table::load(const std::string& path) {
   int32_t rc = lr2_open(&t, path.c_str(), &reason);
   if (rc == LR2_CANNOT_OPEN) return tavo__failure(Failure::cannot_open, path + ": cannot be read");
   if (rc != LR2_OK) {
-    return tavo__failure(Failure::invalid_table,
-                         path + ": not a valid compiled grammar: " +
-                             (reason != nullptr ? reason : "unreadable"));
+    return tavo__failure(Failure::invalid_table, path + ": not a valid compiled grammar: " +
+                                                     (reason != nullptr ? reason : "unreadable"));
   }
   Result r;
   r.table = Table(tavo__share(t));
@@ -250,9 +249,8 @@ Table::Result Table::load(const std::string& path) {
 
 Table::Result Table::compile(std::string_view grammar, const CompileOptions& options) {
   if (grammar.find('\0') != std::string_view::npos) {
-    return tavo__failure(Failure::invalid_input,
-                         "the grammar text holds a NUL byte at offset " +
-                             std::to_string(grammar.find('\0')));
+    return tavo__failure(Failure::invalid_input, "the grammar text holds a NUL byte at offset " +
+                                                     std::to_string(grammar.find('\0')));
   }
   if (options.name.find('\0') != std::string::npos) {
     return tavo__failure(Failure::invalid_input, "the grammar's name holds a NUL byte");
@@ -282,7 +280,8 @@ Table::Result Table::compile(std::string_view grammar, const CompileOptions& opt
               (lr->errors.severe == 1 ? "" : "s");
     for (const Message& m : r.messages) {
       if (m.severe()) {
-        r.error += "; the first: " + m.text + (m.line > 0 ? " (line " + std::to_string(m.line) + ")" : "");
+        r.error +=
+            "; the first: " + m.text + (m.line > 0 ? " (line " + std::to_string(m.line) + ")" : "");
         break;
       }
     }
@@ -347,9 +346,7 @@ Tree::~Tree() = default;
 
 bool Tree::ok() const noexcept { return data_ != nullptr && data_->p->errors == 0; }
 
-Node Tree::root() const noexcept {
-  return ok() ? Node(data_.get(), data_->p->parse_tree) : Node();
-}
+Node Tree::root() const noexcept { return ok() ? Node(data_.get(), data_->p->parse_tree) : Node(); }
 
 Preorder Tree::nodes() const noexcept { return root().preorder(); }
 

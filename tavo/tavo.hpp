@@ -82,9 +82,9 @@ struct ParseError {
   int64_t column = 0;  // column, from 1: bytes since the last line feed before it + 1
   size_t offset = 0;   // byte offset of the stop position in the text (the text's length
                        // when the parse stopped at its end)
-  std::vector<std::string_view> expected;  // the non terminals that could have come next,
-                                           // in byte order of their names; empty when only
-                                           // the end of the text could have come
+  // The non terminals that could have come next, in byte order of their names; empty when
+  // only the end of the text could have come.
+  std::vector<std::string_view> expected;
   std::string_view characters;  // the characters that could have come next, ascending
   std::string_view fault;       // what stopped a parse on a faulty table; empty otherwise
 };
@@ -289,11 +289,11 @@ class Table {
 
 // The result of Table::load and Table::compile: the table, or the failure and its reason.
 struct Table::Result {
-  std::optional<Table> table;      // set on success
+  std::optional<Table> table;       // set on success
   Failure failure = Failure::none;  // none on success
-  std::string error;               // why not: a sentence naming the file or the first severe
-                                   // message; empty on success
-  std::vector<Message> messages;   // the compile's messages in listing order (empty for load)
+  std::string error;                // why not: a sentence naming the file or the first severe
+                                    // message; empty on success
+  std::vector<Message> messages;    // the compile's messages in listing order (empty for load)
   explicit operator bool() const noexcept { return table.has_value(); }
 };
 

@@ -47,8 +47,8 @@ std::string describe_tree(const tavo::Tree& tree) {
 
 // "FILE:LINE:COLUMN: error: expected A, B or one of "...""
 std::string describe_error(const std::string& file, const tavo::ParseError& e) {
-  std::string out = file + ":" + std::to_string(e.line) + ":" + std::to_string(e.column) +
-                    ": error: expected ";
+  std::string out =
+      file + ":" + std::to_string(e.line) + ":" + std::to_string(e.column) + ": error: expected ";
   if (e.expected.empty()) return out + "the end of the text\n";
   for (size_t i = 0; i < e.expected.size(); ++i) {
     if (i > 0) out += i + 1 == e.expected.size() ? " or " : ", ";
@@ -101,8 +101,8 @@ int main(int argc, char** argv) {
       }
       tavo::Tree tree = table.parse(text);
       if (tree.ok()) {
-        reports[i] = files[i] + ": " + std::to_string(tree.size()) + " nodes\n" +
-                     describe_tree(tree);
+        reports[i] =
+            files[i] + ": " + std::to_string(tree.size()) + " nodes\n" + describe_tree(tree);
       } else {
         reports[i] = describe_error(files[i], tree.error());
         codes[i] = 1;

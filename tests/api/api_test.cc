@@ -3,6 +3,8 @@
 // positions and expected symbols, and that nothing is written unless asked.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <ranges>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,12 @@ using test_files::WorkDir;
 using test_files::write_file;
 
 const std::string kSums = test_grammars::sums(test_grammars::kSumsDescribe);
+
+// The ranges work with the standard algorithms and range adaptors.
+static_assert(std::forward_iterator<tavo::Children::iterator>);
+static_assert(std::forward_iterator<tavo::Preorder::iterator>);
+static_assert(std::ranges::forward_range<tavo::Children>);
+static_assert(std::ranges::forward_range<tavo::Preorder>);
 
 std::string example(const std::string& name) {
   return read_file(std::string(TAVO_SOURCE_DIR) + "/examples/" + name);
@@ -97,11 +105,17 @@ TEST(Table, CompileMessages) {
   };
   const Row rows[] = {
       {__LINE__, kSums, true, {}},
-      {__LINE__, "LR (RULES (S (A)\nA ('a')\nB ('b')))", true,
+      {__LINE__,
+       "LR (RULES (S (A)\nA ('a')\nB ('b')))",
+       true,
        {"101 0 TITLE missing", "102 3 Unused non terminal 'B'"}},
-      {__LINE__, "LR (TITLE ('t') RULES (S (A)\n\nC ('c')))", false,
+      {__LINE__,
+       "LR (TITLE ('t') RULES (S (A)\n\nC ('c')))",
+       false,
        {"13 1 Undefined non terminal 'A'"}},
-      {__LINE__, "* comment line (\nLR (TITLE ('t') RULES (S ('s'))", false,
+      {__LINE__,
+       "* comment line (\nLR (TITLE ('t') RULES (S ('s'))",
+       false,
        {"1 2 1 closing parentheses required in grammar source"}},
       {__LINE__, "LR (TITLE ('t'))", false, {"5 0 RULES missing"}},
   };
@@ -194,6 +208,9 @@ TEST(Tree, NodesAndRanges) {
     ++sub;
   }
   EXPECT_EQ(sub, 7u);
+  EXPECT_EQ(std::ranges::distance(tree.nodes()), static_cast<std::ptrdiff_t>(i));
+  auto strings = tree.nodes() | std::views::filter([](tavo::Node n) { return n.is_string(); });
+  EXPECT_EQ(std::ranges::distance(strings), 5);
   // A null node answers with empty values.
   tavo::Node none;
   EXPECT_FALSE(none);
@@ -215,7 +232,8 @@ TEST(Tree, OutlivesItsTableAndMoves) {
   }
   tavo::Tree moved = std::move(trees[1]);
   trees.clear();
-  EXPECT_EQ(dump(moved), "SUMS@1:1\n  SUM@1:1\n    plain@1:1\n      NUMBER'2'@1:1\n      END';'@1:2\n");
+  EXPECT_EQ(dump(moved),
+            "SUMS@1:1\n  SUM@1:1\n    plain@1:1\n      NUMBER'2'@1:1\n      END';'@1:2\n");
 }
 
 struct ErrorRow {
@@ -235,8 +253,7 @@ TEST(Tree, Errors) {
       {__LINE__, "1;\n 22+;", 2, 5, 7, {"DIGIT", "NUMBER"}, "0123456789"},
       {__LINE__, "1;\n\n1", 3, 2, 5, {"END", "PLUS", "PLUS_TERM"}, "+;"},
       {__LINE__, "", 1, 1, 0, {"DIGIT", "END", "NUMBER", "SUM", "SUMS"}, "0123456789;"},
-      {__LINE__, std::string("1;\0", 3), 1, 3, 2, {"DIGIT", "END", "NUMBER", "SUM"},
-       "0123456789;"},
+      {__LINE__, std::string("1;\0", 3), 1, 3, 2, {"DIGIT", "END", "NUMBER", "SUM"}, "0123456789;"},
   };
   for (const ErrorRow& row : rows) {
     SCOPED_TRACE("row at line " + std::to_string(row.line));
@@ -281,8 +298,8 @@ struct Oracle {
       if (i + 1 < text.size() && text[i] == '/' && text[i + 1] == '*') {
         size_t end = text.find("*/", i + 2);
         i = end == std::string::npos ? text.size() : end + 2;
-      } else if (i < text.size() && ((text[i] >= 8 && text[i] <= 13) || text[i] == 26 ||
-                                     text[i] == 32)) {
+      } else if (i < text.size() &&
+                 ((text[i] >= 8 && text[i] <= 13) || text[i] == 26 || text[i] == 32)) {
         ++i;
       } else {
         return i;

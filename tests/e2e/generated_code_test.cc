@@ -35,10 +35,10 @@ TEST(GeneratedCode, EveryExampleGrammarCompiles) {
     }
     ASSERT_NE(name, "") << r.out;
     write_file(d / "n.cc", "#include \"lrx.inc\"\n#include \"" + name + ".N\"\n");
-    EXPECT_EQ(test_files::run_cxx(d.path(),
-                                  {"-fsyntax-only", "-DLRX_STRUCT=\"" + name + ".STR\"", "-x",
-                                   "c++", name + ".CC"},
-                                  "code.out"),
+    EXPECT_EQ(test_files::run_cxx(
+                  d.path(),
+                  {"-fsyntax-only", "-DLRX_STRUCT=\"" + name + ".STR\"", "-x", "c++", name + ".CC"},
+                  "code.out"),
               0)
         << read_file(d / "code.out");
     EXPECT_EQ(test_files::run_cxx(d.path(), {"-fsyntax-only", "n.cc"}, "n.out"), 0)

@@ -4,7 +4,6 @@
 // `pkg-config --cflags --libs tavo`, and the generated code of a grammar compiled with the one
 // include folder that pkg-config names.
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <filesystem>
@@ -88,9 +87,9 @@ class Installed : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new TempDir;
-    install_ = run_program(dir_->path(),
-                           {TAVO_CMAKE, "--install", TAVO_BINARY_DIR, "--prefix", prefix()},
-                           "install.out");
+    install_ =
+        run_program(dir_->path(), {TAVO_CMAKE, "--install", TAVO_BINARY_DIR, "--prefix", prefix()},
+                    "install.out");
   }
   static void TearDownTestSuite() {
     delete dir_;
@@ -139,23 +138,22 @@ TEST_F(Installed, PackageFilesAndOneIncludeRoot) {
     EXPECT_NE(installed(f), "") << f;
   }
   std::string root = prefix() + "/include/tavo";
-  for (const char* f : {"tavo/tavo.hpp", "lrx.inc", "runtime/lrx.inc", "runtime/lr_bp.h",
-                        "lr/lr.h", "void/void.h", "support/x.h"}) {
+  for (const char* f : {"tavo/tavo.hpp", "lrx.inc", "runtime/lrx.inc", "runtime/lr_bp.h", "lr/lr.h",
+                        "void/void.h", "support/x.h"}) {
     EXPECT_TRUE(exists(root + "/" + f)) << f;
   }
   EXPECT_TRUE(exists(prefix() + "/bin/tavo"));
-  EXPECT_NE(read_file(installed("tavoConfigVersion.cmake")).find("\"0.9.0\""),
-            std::string::npos);
+  EXPECT_NE(read_file(installed("tavoConfigVersion.cmake")).find("\"0.9.0\""), std::string::npos);
 }
 
 TEST_F(Installed, FindPackageBuildsTheExample) {
   std::string build = *dir_ / "cmake-build";
-  int configure = run_program(dir_->path(),
-                              {TAVO_CMAKE, "-S", std::string(TAVO_SOURCE_DIR) + "/examples/library",
-                               "-B", build, "-DCMAKE_PREFIX_PATH=" + prefix(),
-                               std::string("-DCMAKE_CXX_COMPILER=") + TAVO_CXX,
-                               "-DCMAKE_CXX_FLAGS=-Werror"},
-                              "configure.out");
+  int configure =
+      run_program(dir_->path(),
+                  {TAVO_CMAKE, "-S", std::string(TAVO_SOURCE_DIR) + "/examples/library", "-B",
+                   build, "-DCMAKE_PREFIX_PATH=" + prefix(),
+                   std::string("-DCMAKE_CXX_COMPILER=") + TAVO_CXX, "-DCMAKE_CXX_FLAGS=-Werror"},
+                  "configure.out");
   ASSERT_EQ(configure, 0) << read_file(*dir_ / "configure.out");
   int made = run_program(dir_->path(), {TAVO_CMAKE, "--build", build}, "build.out");
   ASSERT_EQ(made, 0) << read_file(*dir_ / "build.out");
@@ -179,9 +177,10 @@ TEST_F(Installed, PkgConfigBuildsTheExampleAndGeneratedCode) {
   EXPECT_EQ(includes, 1) << read_file(*dir_ / "flags.out");
 
   std::string out = *dir_ / "walk-pc";
-  std::vector<std::string> cc = {TAVO_CXX, "-std=c++20", "-Wall", "-Wextra", "-Werror",
-                                 std::string(TAVO_SOURCE_DIR) + "/examples/library/walk.cc",
-                                 "-o", out};
+  std::vector<std::string> cc = {
+      TAVO_CXX,  "-std=c++20", "-Wall",
+      "-Wextra", "-Werror",    std::string(TAVO_SOURCE_DIR) + "/examples/library/walk.cc",
+      "-o",      out};
   cc.insert(cc.end(), cflags_libs.begin(), cflags_libs.end());
   ASSERT_EQ(run_program(dir_->path(), cc, "cc.out"), 0) << read_file(*dir_ / "cc.out");
   expect_walk(out, "pc-run");
@@ -192,9 +191,9 @@ TEST_F(Installed, PkgConfigBuildsTheExampleAndGeneratedCode) {
              read_file(std::string(TAVO_SOURCE_DIR) + "/examples/client/CONF.GR"));
   ASSERT_EQ(run_program(gen, {prefix() + "/bin/tavo", "CONF.GR"}, "tavo.out"), 0)
       << read_file(gen + "/tavo.out");
-  std::vector<std::string> code = {TAVO_CXX,   "-std=c++20", "-Wall", "-Wextra", "-Werror",
-                                   "-I.",      "-DLRX_STRUCT=\"CONF.STR\"", "-x", "c++", "-c",
-                                   "CONF.CC", "-o", "CONF.o"};
+  std::vector<std::string> code = {
+      TAVO_CXX, "-std=c++20", "-Wall", "-Wextra", "-Werror", "-I.",   "-DLRX_STRUCT=\"CONF.STR\"",
+      "-x",     "c++",        "-c",    "CONF.CC", "-o",      "CONF.o"};
   for (const std::string& f : words(read_file(*dir_ / "flags.out"))) {
     if (f.rfind("-I", 0) == 0) code.insert(code.begin() + 1, f);
   }
