@@ -24,47 +24,72 @@ namespace detail {
 
 // note [position table]: the positions of all nodes, computed on the first request in one walk
 // over the tree and kept beside it, so that the node record does not grow and a parse that
-// never asks pays nothing. An open-addressing table keyed by the node's address, at most half
-// full.
-struct Position {
+// never asks pays nothing. An open-addressing table keyed by the node's address, at most three
+// quarters full; a slot holds the key and two 32-bit numbers, or two 64-bit ones for a text
+// of 4 GiB or more.
+template <class Int>
+struct PositionSlot {
   const LR_PT* key;  // null: a free slot
-  int64_t line;
-  int64_t column;
+  Int line;
+  Int column;
 };
 
-struct TreeData {
-  std::shared_ptr<LR2> table;     // keeps the table alive: the nodes point into it
-  std::unique_ptr<char[]> text;   // the text parsed (NUL-terminated copy)
-  size_t length = 0;              // its bytes before the terminating NUL
-  LR_P* p = nullptr;              // the parse record
-  ParseError error;               // filled after a failed parse
-  mutable std::once_flag placed;  // the position table is built once
-  mutable std::vector<Position> positions;
-  mutable uint64_t mask = 0;  // slots - 1
+template <class Int>
+struct PositionTable {
+  std::vector<PositionSlot<Int>> slots;
 
-  ~TreeData() { lr_parse_free(p); }
-
-  static uint64_t slot_of(const LR_PT* pt, uint64_t mask) {
+  uint64_t slot_of(const LR_PT* pt) const {
     uint64_t h = reinterpret_cast<uintptr_t>(pt);
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdull;
     h ^= h >> 33;
-    return h & mask;
+    return static_cast<uint64_t>((static_cast<unsigned __int128>(h) * slots.size()) >> 64);
   }
+  uint64_t next(uint64_t i) const { return i + 1 == slots.size() ? 0 : i + 1; }
+
+  void put(const LR_PT* pt, int64_t line, int64_t column) {
+    uint64_t i = slot_of(pt);
+    while (slots[i].key != nullptr && slots[i].key != pt) i = next(i);
+    slots[i] = {pt, static_cast<Int>(line), static_cast<Int>(column)};
+  }
+
+  bool find(const LR_PT* pt, int64_t* line, int64_t* column) const {
+    if (slots.empty()) return false;
+    for (uint64_t i = slot_of(pt); slots[i].key != nullptr; i = next(i)) {
+      if (slots[i].key == pt) {
+        *line = slots[i].line;
+        *column = slots[i].column;
+        return true;
+      }
+    }
+    return false;
+  }
+};
+
+struct TreeData {
+  std::shared_ptr<LR2> table;              // keeps the table alive: the nodes point into it
+  std::unique_ptr<char[]> text;            // the text parsed (NUL-terminated copy)
+  size_t length = 0;                       // its bytes before the terminating NUL
+  LR_P* p = nullptr;                       // the parse record
+  ParseError error;                        // filled after a failed parse
+  mutable std::once_flag placed;           // the position table is built once
+  mutable PositionTable<uint32_t> narrow;  // lines and columns are at most the length + 1
+  mutable PositionTable<int64_t> wide;     // used instead for a text of 4 GiB or more
+
+  ~TreeData() { lr_parse_free(p); }
 
   void put(const LR_PT* pt, int64_t line, int64_t column) const {
-    uint64_t i = slot_of(pt, mask);
-    while (positions[i].key != nullptr && positions[i].key != pt) i = (i + 1) & mask;
-    positions[i] = {pt, line, column};
+    if (wide.slots.empty()) {
+      narrow.put(pt, line, column);
+    } else {
+      wide.put(pt, line, column);
+    }
   }
 
-  const Position* find(const LR_PT* pt) const {
+  // Line and column of `pt`; false for a node that is not in the tree.
+  bool find(const LR_PT* pt, int64_t* line, int64_t* column) const {
     std::call_once(placed, [this] { place(); });
-    if (positions.empty()) return nullptr;
-    for (uint64_t i = slot_of(pt, mask);; i = (i + 1) & mask) {
-      if (positions[i].key == pt) return &positions[i];
-      if (positions[i].key == nullptr) return nullptr;
-    }
+    return wide.slots.empty() ? narrow.find(pt, line, column) : wide.find(pt, line, column);
   }
 
   // note [positions]: a string node's white-space counters say what was skipped before it:
@@ -78,10 +103,13 @@ struct TreeData {
   void place() const {
     LR_PT* root = p != nullptr && p->errors == 0 ? p->parse_tree : nullptr;
     if (root == nullptr) return;
-    uint64_t slots = 16;
-    while (slots < 2 * static_cast<uint64_t>(p->pts > 0 ? p->pts : 1)) slots *= 2;
-    positions.assign(slots, Position{nullptr, 0, 0});
-    mask = slots - 1;
+    uint64_t nodes = static_cast<uint64_t>(p->pts > 0 ? p->pts : 1);
+    uint64_t slots = nodes + nodes / 3 + 1;
+    if (length < UINT32_MAX) {
+      narrow.slots.assign(slots, {nullptr, 0, 0});
+    } else {
+      wide.slots.assign(slots, {nullptr, 0, 0});
+    }
     int64_t line = 1;
     int64_t column = 1;  // where the next character after the last string stands
     std::vector<const LR_PT*> waiting;
@@ -405,15 +433,15 @@ bool Node::ignored() const noexcept {
   return rc == nullptr || rc->ignore;
 }
 
-int64_t Node::line() const {
-  const detail::Position* q = pt_ != nullptr ? tree_->find(pt_) : nullptr;
-  return q != nullptr ? q->line : 0;
+Position Node::position() const {
+  Position q;
+  if (pt_ != nullptr) (void)tree_->find(pt_, &q.line, &q.column);
+  return q;
 }
 
-int64_t Node::column() const {
-  const detail::Position* q = pt_ != nullptr ? tree_->find(pt_) : nullptr;
-  return q != nullptr ? q->column : 0;
-}
+int64_t Node::line() const { return position().line; }
+
+int64_t Node::column() const { return position().column; }
 
 Node Node::parent() const noexcept {
   if (pt_ == nullptr || pt_ == tree_->p->parse_tree) return Node();

@@ -57,6 +57,12 @@ struct Message {
   bool severe() const noexcept { return number < 100; }
 };
 
+// A place in a text: line and column, both from 1.
+struct Position {
+  int64_t line = 0;
+  int64_t column = 0;
+};
+
 // Why a table could not be had.
 enum class Failure {
   none,            // the table is there
@@ -198,6 +204,7 @@ class Node {
   // "Positions"). The first call on a Tree computes the positions of all its nodes.
   int64_t line() const;
   int64_t column() const;
+  Position position() const;  // both at the cost of one
 
   // The parent, or a null Node for the root. Costs a walk over the node's later siblings.
   Node parent() const noexcept;

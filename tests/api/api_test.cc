@@ -321,7 +321,10 @@ struct Oracle {
 };
 
 std::string pos(const tavo::Node& n) {
-  return std::to_string(n.line()) + ":" + std::to_string(n.column());
+  tavo::Position q = n.position();
+  EXPECT_EQ(q.line, n.line());
+  EXPECT_EQ(q.column, n.column());
+  return std::to_string(q.line) + ":" + std::to_string(q.column);
 }
 
 // Every string node at the place the text has it; every other node at its first string, or,
