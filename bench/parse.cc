@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -54,6 +55,38 @@ LR2* table(const std::string& name) {
   return t;
 }
 
+// The peers' checksum of a tree (../shared/peers/README.md): a pre-order walk mixing the
+// FNV-1a hash of each node's name, of a string node's text, its children, then ')'.
+uint64_t fnv(const char* s) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (; *s; ++s) h = (h ^ static_cast<unsigned char>(*s)) * 0x100000001b3ull;
+  return h;
+}
+
+uint64_t checksum(const LR_PT* root) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  auto mix = [&h](uint64_t x) { h = (h ^ x) * 0x100000001b3ull; };
+  const LR_PT* pt = root;
+  while (pt != nullptr) {
+    mix(fnv(lr_pt_name(pt) ? lr_pt_name(pt) : ""));
+    if (lr_pt_text(pt) != nullptr) mix(fnv(lr_pt_text(pt)));
+    if (const LR_PT* down = lr_pt_first(pt)) {
+      pt = down;
+      continue;
+    }
+    for (;;) {
+      mix(')');
+      if (pt == root) return h;
+      if (const LR_PT* next = lr_pt_next(pt)) {
+        pt = next;
+        break;
+      }
+      pt = lr_pt_parent(pt);
+    }
+  }
+  return h;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,9 +113,13 @@ int main(int argc, char** argv) {
     double mb = static_cast<double>(n) / 1e6;
     struct rusage ru;
     getrusage(RUSAGE_SELF, &ru);
-    std::printf("%-28s %9.1f MB %8.3f s %8.1f MB/s %11lld nodes %s peak %ld MB\n", argv[i], mb, s,
+    std::printf("%-28s %9.1f MB %8.3f s %8.1f MB/s %11lld nodes %s peak %ld MB", argv[i], mb, s,
                 mb / s, static_cast<long long>(p->pts), p->errors ? "FAILED" : "ok",
                 ru.ru_maxrss / 1024);
+    if (std::getenv("TAVO_CHECKSUM") != nullptr && p->parse_tree != nullptr) {
+      std::printf(" checksum %016llx", static_cast<unsigned long long>(checksum(p->parse_tree)));
+    }
+    std::printf("\n");
     if (p->errors) rc = 1;
     lr_parse_free(p);
     u_free_ds(text);

@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -14,6 +15,7 @@
 #include "lr/lr_mess.h"
 #include "runtime/lr_bp.h"
 #include "runtime/lr_parse.h"
+#include "support/m.h"
 #include "support/u.h"
 
 namespace tavo {
@@ -85,6 +87,10 @@ void tavo__report(LR* lr, const char* name, size_t l) {
   tavo_stamp();
   lr_status.store(lr_status_inactive_text);
   if (lr->errors.severe != 0) {
+    if (lr->table_fault != nullptr) {
+      std::printf("Fatal error: the table compiled from %s fails its check (%s); not saved\n",
+                  name, lr->table_fault);
+    }
     std::printf("%s errors in %s\n", name, lr->print_file);
   } else {
     std::printf("%s loaded to %s, printed to %s", name, lr->save_file,
@@ -136,14 +142,16 @@ int tavo__parse_code(const char* lr2f, const char* tf) {
   _exit(code);
 }
 
-// Starts the compile thread with its own stack size.
+// Starts the compile thread with its own stack size. A thread the system has no memory for
+// ends the process as refused memory does.
 bool tavo__start(pthread_t* t) {
   pthread_attr_t attr;
   if (pthread_attr_init(&attr) != 0) return false;
-  bool started = pthread_attr_setstacksize(&attr, TAVO_STACK_SIZE) == 0 &&
-                 pthread_create(t, &attr, tavo__thread, nullptr) == 0;
+  int rc = pthread_attr_setstacksize(&attr, TAVO_STACK_SIZE);
+  if (rc == 0) rc = pthread_create(t, &attr, tavo__thread, nullptr);
   pthread_attr_destroy(&attr);
-  return started;
+  if (rc == EAGAIN || rc == ENOMEM) m_fatal_out_of_memory();
+  return rc == 0;
 }
 
 // A grammar file: compile it on the compile thread while the monitor watches the keyboard, then
@@ -311,6 +319,7 @@ void tavo_err(LR_BPT* bpt) {
 }  // namespace tavo
 
 int main(int ac, char** av) {
+  tavo::m_handle_new();  // note [one out-of-memory path]
   int code = tavo::tavo__main(ac, av);
   std::fflush(stdout);
   return code;

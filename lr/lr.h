@@ -46,7 +46,8 @@ struct LR_ERROR_COUNT {
 
 // Message counters of a compile. `info` and `severe` are the sums written by `lr_error_count`;
 // `save` holds the result code of saving the compact table (0 saved, 1 more than one area,
-// 2 file not written), `start_symbol` is set to 1; every other field counts occurrences.
+// 2 file not written, LR_SAVE_UNSOUND nothing written because the condensed table fails the
+// loader's check), `start_symbol` is set to 1; every other field counts occurrences.
 struct LR_ERRORS {
   int32_t info;                 // informational messages, as of the last count
   int32_t severe;               // severe messages, as of the last count (a failed save is one)
@@ -88,6 +89,15 @@ struct LR_ERRORS {
   LR_ERROR_COUNT non_deter;        // 0021 non-determinism (never raised)
   LR_ERROR_COUNT final;            // 0024 next state not found
   LR_ERROR_COUNT doubled;          // 0025 double exit
+  int32_t skip_empties;            // 0028 SKIP section without items
+  int32_t skip_items;              // 0029 invalid SKIP item
+  int32_t skip_nones;              // 0030 NONE with other SKIP items
+  int32_t skip_whites;             // 0031 second white-space text
+  int32_t skip_no_whites;          // 0032 empty white-space text
+  int32_t skip_no_opens;           // 0033 empty comment opening
+  int32_t skip_no_closes;          // 0034 empty closing text
+  int32_t skip_white_opens;        // 0035 comment opening that begins with white space
+  int32_t skip_dup_opens;          // 0036 duplicate comment opening
 };
 
 struct LR_ERROR_REDUCE_SHIFT {
@@ -120,6 +130,19 @@ struct LR_ERROR_FINAL {
 struct LR_ERROR_DOUBLED {
   LR_A* action1;  // the new action
   LR_A* action2;  // the one already in the reaction tree
+};
+
+// The SKIP messages: the item each names, whose key is printed (none for 0028, 0030, 0032, 0033).
+struct LR_ERROR_SKIP {
+  VOID_ITEM* empty;       // 0028: the SKIP item
+  VOID_ITEM* item;        // 0029: the invalid item (a word, an anonymous list, a sub-item)
+  VOID_ITEM* none;        // 0030: the NONE item
+  VOID_ITEM* white;       // 0031: the second white-space text
+  VOID_ITEM* no_white;    // 0032: the empty white-space text
+  VOID_ITEM* no_open;     // 0033: the empty opening
+  VOID_ITEM* no_close;    // 0034: the opening whose closing text is empty
+  VOID_ITEM* white_open;  // 0035: the opening
+  VOID_ITEM* dup_open;    // 0036: the later opening
 };
 
 // One recorded message. A closed record holds the fields of at most one message (or only a line
@@ -160,6 +183,7 @@ struct LR_ERROR {
   LR_ERROR_NON_DETER non_deter;        // 0021 (never raised)
   LR_ERROR_FINAL final;                // 0024, first occurrence only
   LR_ERROR_DOUBLED doubled;            // 0025
+  LR_ERROR_SKIP skip;                  // 0028 to 0036
 };
 
 // --- The grammar model ---
@@ -247,6 +271,23 @@ struct LR_RCN {
   int32_t in;    // 1 the component stays in the copy, 0 it is left out
 };
 
+// One comment form of a SKIP section.
+struct LR_SKIP_COMMENT {
+  const char* open;   // opening text (the reader's key); never empty
+  const char* close;  // closing text (the reader's key); never empty; "\n": to the line end
+  VOID_ITEM* v;       // the opening's item
+};
+
+// What the SKIP section says the parser skips (note [skip definition] in lr/lr2_skip.h), with
+// the items that gave a message left out.
+struct LR_SKIP {
+  unsigned char white[256];  // white[c] = 1: byte c is white space (never byte 0)
+  unsigned none : 1;         // written as SKIP (NONE)
+  int32_t comments;          // comment forms
+  LR_SKIP_COMMENT* comment;  // the comment forms in the order written
+  int32_t line_number;       // line of the SKIP word
+};
+
 // Counter records declared for the compact table; the condensing does not use them.
 struct LR_CONDENSE_COUNT {
   int32_t NTs;
@@ -322,7 +363,17 @@ struct LR {
   XL ERROR;                   // message records (LR_ERROR::error) in recording order; datum:
                               // this record
   LR_ERROR* PERROR;           // the pending record, last of `ERROR`
+  VOID_ITEM* skip;            // SKIP section item, or null
+  LR_SKIP* skip_def;          // what SKIP says (built in setup); null without a SKIP section
+  // --- beyond the classic record ---
+  const char* table_fault;  // the fault the loader's check found in the condensed table (a
+                            // constant text); null when it passed or before condensing
 };
+
+// `LR_ERRORS::save` when the table condensed by the compile fails the loader's own check
+// (lr2_build): a fault of the compile, not of the grammar; nothing is saved, `LR::table_fault`
+// names the fault, and the listing shows it with 0008.
+inline constexpr int32_t LR_SAVE_UNSOUND = 5;
 
 // --- Library interface of the compile (lr/lr_open.cc) ---
 
@@ -340,9 +391,15 @@ void lr_open_in_memory(const char* NAME, char* grammar, LR** Lr);
 // Releases the compact table (when built) and the compile area with the record itself.
 void lr_free(LR* lr);
 
+// Step "0209 Saving LR parse table" of a compile whose machine is built and pruned: condenses it
+// into `lr2`, checks the table as the loader would (a table that fails is never written:
+// LR_SAVE_UNSOUND), turns its addresses into offsets and writes its image to `save_file`. A
+// failed save is message 0008 (one severe error) and writes the listing again.
+void lr_save_table(LR* lr);
+
 // --- Setup: sections and output names ---
 
-// The items found by the twenty section lookups, in lookup order; each null when absent.
+// The items found by the section lookups, in lookup order; each null when absent.
 struct LR_SECTIONS {
   VOID_ITEM* name;       // "LR NAME (1)"
   VOID_ITEM* title;      // "LR TITLE(1)"
@@ -364,9 +421,10 @@ struct LR_SECTIONS {
   VOID_ITEM* structs_1;  // "LR STRUCT(1)"
   VOID_ITEM* code;       // "LR CODE"
   VOID_ITEM* code_1;     // "LR CODE(1)"
+  VOID_ITEM* skip;       // "LR SKIP"
 };
 
-// Runs the twenty section lookups from the reader's root item `top`, in order.
+// Runs the section lookups from the reader's root item `top`, in order.
 void lr_find_sections(VOID_ITEM* top, LR_SECTIONS* s);
 
 // The output directory: `i` (the text of PATH's first item) or, when null, the absolute current
@@ -386,8 +444,26 @@ char* lr_file_name_n(const char* i, char** o, M* m);
 // Setup of a compile after the read `vp` (the record is allocated in `vp->m`): section lookups,
 // the record, the reader's syntax errors (`parse`), name, title (0101), RULES (0005), the list
 // sections, the directory and the five file names, and the message list with its pending
-// record. Runs no error count.
+// record, and the SKIP definition (lr_create_skip). Runs no error count.
 LR* lr_setup(const char* NAME, VOID_PARSE* vp);
+
+// --- SKIP section (lr/lr_skip.cc) ---
+
+// Reads the SKIP section item `lr->skip` (when there is one) into `lr->skip_def`, recording
+// 0028 to 0036 for empty, invalid and contradicting items, which are left out.
+void lr_create_skip(LR* lr);
+
+// True when the grammar's SKIP definition skips exactly what the engine's built-in skipper
+// does (the bytes 8 to 13, 26 and 32, and "/*" to "*/"); such a table carries no SKIP part.
+[[nodiscard]] bool lr_skip_is_default(const LR_SKIP* k);
+
+// Bytes of the SKIP part of the table image (note [skip part] in lr/lr2.h); 0 when the table
+// carries none.
+[[nodiscard]] int64_t lr_skip_image_size(const LR* lr);
+
+// Writes the SKIP part, when the table carries one, at set offset `at` of the image whose byte
+// at set offset 64 is `p`; the caller has room for lr_skip_image_size bytes there.
+void lr_skip_image(const LR* lr, unsigned char* p, int64_t at);
 
 // --- Model operations ---
 

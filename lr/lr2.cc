@@ -13,6 +13,8 @@
 #include <cstring>
 #include <vector>
 
+#include "lr/lr2_skip.h"
+
 namespace tavo {
 
 namespace {
@@ -23,6 +25,8 @@ constexpr int64_t kAt = sizeof(LR2_FILE_At);
 constexpr int64_t kR = sizeof(LR2_FILE_R);
 constexpr int64_t kRC = sizeof(LR2_FILE_RC);
 constexpr int64_t kNT = sizeof(LR2_FILE_NT);
+constexpr int64_t kSkip = sizeof(LR2_FILE_SKIP);
+constexpr int64_t kComment = sizeof(LR2_FILE_COMMENT);
 constexpr uint32_t kMaxReduceAction = 2;
 constexpr uint32_t kMaxChar = 255;
 constexpr uint32_t kRcOptionBits = 0x3F;
@@ -52,6 +56,8 @@ struct lr2__check {
   const char* reason;      // first fault; null while the image is sound
   LR2_FILE_LR2 h;          // the header words
   lr2__array S, A, At, R, RC, NT;
+  int64_t skip;                     // set offset of the SKIP part; 0 when there is none
+  lr2__array CM;                    // its comment forms
   int64_t slots;                    // slots of all vectors
   int64_t vectors;                  // number of vectors
   int64_t text_bytes;               // bytes of all texts, terminators included
@@ -251,7 +257,41 @@ bool lr2__texts(lr2__check& c) {
       return false;
     }
   }
-  return c.cur == c.end || c.fail("bytes are left over after the table");
+  return true;
+}
+
+// A comment text of the SKIP part: at the cursor, terminated, not empty.
+bool lr2__comment_text(lr2__check& c, uint32_t v) {
+  int64_t at = c.cur;
+  if (!lr2__text(c, v, false)) return false;
+  return c.cur - at > 1 || c.fail("a comment text of the skip definition is empty");
+}
+
+// What follows the last text: nothing, or the SKIP part (note [skip part]), which must then
+// reach the end of the image.
+bool lr2__skip(lr2__check& c) {
+  if (c.cur == c.end) return true;
+  if (c.end - c.cur < kSkip || c.u32(c.cur) != LR2_FILE_SKIP_TAG) {
+    return c.fail("bytes are left over after the table");
+  }
+  c.skip = c.cur;
+  if (c.u32(c.skip + offsetof(LR2_FILE_SKIP, white)) & 1) {
+    return c.fail("the skip definition makes the byte 0 white space");
+  }
+  uint32_t comments = c.u32(c.skip + offsetof(LR2_FILE_SKIP, comments));
+  c.cur += kSkip;
+  if (!lr2__count(c, comments) ||
+      !lr2__array_at(c, c.u32(c.skip + offsetof(LR2_FILE_SKIP, comment)), comments, kComment,
+                     &c.CM)) {
+    return false;
+  }
+  for (int64_t i = 0; i < c.CM.count; ++i) {
+    if (!lr2__comment_text(c, c.u32(c.CM.field(i, offsetof(LR2_FILE_COMMENT, open)))) ||
+        !lr2__comment_text(c, c.u32(c.CM.field(i, offsetof(LR2_FILE_COMMENT, close))))) {
+      return false;
+    }
+  }
+  return c.cur == c.end || c.fail("bytes are left over after the skip definition");
 }
 
 int lr2__cmp(const unsigned char* a, const unsigned char* b) {
@@ -326,7 +366,9 @@ int64_t lr2__native_size(const lr2__check& c) {
          c.RC.count * static_cast<int64_t>(sizeof(LR2_RC)) +
          c.NT.count * static_cast<int64_t>(sizeof(LR2_NT)) +
          c.vectors * static_cast<int64_t>(sizeof(XV)) +
-         c.slots * static_cast<int64_t>(sizeof(void*)) + c.text_bytes;
+         c.slots * static_cast<int64_t>(sizeof(void*)) + c.text_bytes +
+         (c.skip ? static_cast<int64_t>(sizeof(LR2_SKIP) + alignof(LR2_SKIP)) : 0) +
+         c.CM.count * static_cast<int64_t>(sizeof(LR2_COMMENT));
 }
 
 void lr2__states_native(const lr2__build& b) {
@@ -406,6 +448,28 @@ void lr2__texts_native(const lr2__build& b) {
   }
 }
 
+// The SKIP definition after the texts, when the image has one.
+void lr2__skip_native(const lr2__build& b) {
+  const lr2__check& c = b.c;
+  if (!c.skip) return;
+  LR2_SKIP* k = m_new<LR2_SKIP>(b.t->mc);
+  for (int ch = 1; ch < 256; ++ch) {
+    uint32_t w = c.u32(c.skip + offsetof(LR2_FILE_SKIP, white) + 4 * (ch / 32));
+    k->white[ch] = (w >> (ch % 32)) & 1;
+  }
+  k->comments = static_cast<int32_t>(c.CM.count);
+  k->comment = k->comments ? m_new_array<LR2_COMMENT>(b.t->mc, c.CM.count) : nullptr;
+  for (int32_t i = 0; i < k->comments; ++i) {
+    LR2_COMMENT& m = k->comment[i];
+    m.open = b.text(b.word(c.CM, i, offsetof(LR2_FILE_COMMENT, open)));
+    m.close = b.text(b.word(c.CM, i, offsetof(LR2_FILE_COMMENT, close)));
+    m.open_n = static_cast<int32_t>(std::strlen(m.open));
+    m.close_n = static_cast<int32_t>(std::strlen(m.close));
+    k->opens[static_cast<unsigned char>(m.open[0])] = 1;
+  }
+  b.t->skip_def = k;
+}
+
 LR2* lr2__native(const lr2__check& c) {
   M* mc = m_open(lr2__native_size(c));
   LR2* t = m_new<LR2>(mc);
@@ -433,6 +497,7 @@ LR2* lr2__native(const lr2__check& c) {
   lr2__grammar_native(b);
   lr2__vectors_native(b);
   lr2__texts_native(b);
+  lr2__skip_native(b);
   return t;
 }
 
@@ -453,11 +518,12 @@ void lr2__shift_arrays(LR2* t, intptr_t rl) {
 }  // namespace
 
 int32_t lr2_build(LR2** lr, const void* image, int64_t n, const char** reason) {
+  M_NEW_SCOPE refusals;  // note [one out-of-memory path]
   lr2__check c{};
   c.p = static_cast<const unsigned char*>(image);
   c.end = LR2_FILE_ROOT + (n > 0 ? n : 0);
-  bool ok =
-      lr2__header(c) && lr2__records(c) && lr2__vectors(c) && lr2__texts(c) && lr2__nt_order(c);
+  bool ok = lr2__header(c) && lr2__records(c) && lr2__vectors(c) && lr2__texts(c) && lr2__skip(c) &&
+            lr2__nt_order(c);
   if (reason) *reason = c.reason;
   if (!ok) return LR2_INVALID;
   *lr = lr2__native(c);
@@ -488,7 +554,12 @@ int32_t lr2_open(LR2** lr, const char* ds, const char** reason) {
       LR2* t = nullptr;
       rc = lr2_build(&t, root, n, &why);
       if (rc == LR2_OK) {
-        t->separator = lr_separator;
+        if (t->skip_def != nullptr) {
+          t->skip = lr2_skip;  // note [which skipper]
+        } else {
+          t->separator = lr_separator;
+        }
+        lr2_prepare(t);
         *lr = t;
       }
     }
@@ -499,6 +570,7 @@ int32_t lr2_open(LR2** lr, const char* ds, const char** reason) {
 }
 
 void lr_relocate(LR2* lr, intptr_t rl) {
+  lr2_unprepare(lr);
   if (rl > 0) lr2__shift_arrays(lr, rl);
   lr2__shift(lr->name, rl);
   lr2__shift(lr->title, rl);
@@ -528,6 +600,7 @@ void lr_relocate(LR2* lr, intptr_t rl) {
 
 void lr2_free(LR2* lr) {
   if (!lr) return;
+  lr2_unprepare(lr);
   M* image = lr->image;
   M* mc = lr->mc;
   m_close(image);

@@ -37,6 +37,10 @@ struct LR2_At;
 struct LR2_R;
 struct LR2_RC;
 struct LR2_NT;
+struct LR2_RX;
+struct LR2_SCAN;
+struct LR2;
+struct LR2_SKIP;  // what a SKIP section says the parser skips (lr/lr2_skip.h)
 
 // The white-space skipper of the parse engine: skips white space and comments from the text
 // position `a`, fills `space`, and returns the first position not skipped.
@@ -45,6 +49,13 @@ using LR2_SEPARATOR = const char* (*)(LR_SPACE* space, const char* a);
 // The parse engine's skipper (defined in runtime/lr_parse.cc with exactly this type); the
 // loader puts it into `LR2::separator`.
 const char* lr_separator(LR_SPACE* space, const char* a);
+
+// The skipper of a table that carries a SKIP definition: skips from `a`, never beyond `end`,
+// what `lr->skip_def` says, stores the counters of LR_SPACE into `*chars` and `*lines`, and
+// returns the first position not skipped. (The counters are passed one by one because LR_SPACE
+// belongs to the parse engine above this layer.)
+using LR2_SKIPPER = const char* (*)(const LR2* lr, const char* a, const char* end, int64_t* chars,
+                                    int64_t* lines);
 
 // --- Results of lr2_open ---
 inline constexpr int32_t LR2_OK = 0;           // loaded
@@ -72,7 +83,8 @@ struct LR2 {
   int32_t NTS;              // non terminals of the grammar (= NTs)
   int32_t ACTIONS;          // listed actions created by the compile, removed ones included
   LR2_SEPARATOR separator;  // white-space skipper the engine calls; lr_separator after
-                            // loading, null in a condensed table; never relocated
+                            // loading, null in a condensed table and in a loaded table with
+                            // a SKIP definition (note [which skipper]); never relocated
   LR2_S* start_state;       // the start state (number 0)
   LR2_S* end_state;         // the final state (number 1): reaching it accepts the text
   int32_t Ss;               // entries of S
@@ -87,7 +99,31 @@ struct LR2 {
   LR2_R* R;                 // rules, in rule-list order (the start rule included)
   LR2_RC* RC;               // rule components, in creation order
   LR2_NT* NT;               // non terminals, in ascending byte order of their names
+  // --- engine form: derived from the records above by lr2_prepare, never relocated ---
+  void* engine;             // the block that holds the engine form (system memory, released by
+                            // lr2_free); null until prepared
+  const uint8_t* cls;       // byte -> byte class: bytes of one class lead to the same state in
+                            // every terminal table; class 0 (the NUL byte among others) never
+                            // matches
+  int32_t classes;          // number of byte classes
+  const LR2_SCAN* scan;     // the string scanner's configurations (note [string scanner]);
+                            // entry 0 is unused
+  const int32_t* scan_next; // scan_next[k * classes + class]: the configuration after the byte,
+                            // times `classes`, or 0
+  const int32_t* walk_max;  // walk_max[j * classes + class]: the most bytes that a walk of
+                            // terminal table j which starts with a byte of that class can take
+                            // (INT32_MAX when a walk can loop)
+  LR2_SKIP* skip_def;       // what the grammar's SKIP section says is skipped, in `mc`; null
+                            // for a table that skips as the engine's lr_separator does;
+                            // never relocated
+  LR2_SKIPPER skip;         // lr2_skip after loading a table with `skip_def` (its `separator`
+                            // is then null), else null; never relocated
 };
+
+// note [which skipper]: the engine skips through `separator` when it is set (lr_separator
+// after loading a table without a SKIP definition, or a client's procedure put there after
+// loading), else through `skip` when it is set, else with lr_separator. So a client's
+// separator wins over a SKIP definition, and a table with one is never skipped by default.
 
 // A state. Vectors hold record pointers and have key offset 0 (the key is the first field of
 // the records); searched ones are strictly ascending in their key.
@@ -101,6 +137,16 @@ struct LR2_S {
   XV* REACTION;    // LR2_A by ascending number of the uncovered state; null when the state
                    // does not reduce (a loaded table may still have a reduce without
                    // reactions or reactions without a reduce: the engine checks both)
+  // --- engine form (lr2_prepare) ---
+  const int32_t* next[2];  // by byte class: index in LR2::S of the state after the byte in
+                           // t[0] / t[1], or -1
+  const LR2_RX* rx;        // REACTION in engine form, same order; null when none
+  int32_t rxs;             // entries of rx
+  const LR2_RX* const* dense;  // the reactions by the uncovered state's place in LR2::S, from
+                               // dense_base on (null where none); null when rx is not compact
+  const LR2_S* dense_base;     // the first state of that range
+  int32_t dense_n;             // states in that range
+  int32_t scan;            // configuration of the string scanner that starts here; 0 none
 };
 
 // A non-terminal action (also a reaction: one record may be referred to from the NT vector of
@@ -138,6 +184,50 @@ struct LR2_RC {
   LR2_NT* nt;  // the component's non terminal; null for a terminal component
 };
 
+// A component as a node names it (engine form): the component with the node's name and kind,
+// so that a node needs one pointer for its component, its name and whether it holds a text.
+// `rc` comes first: a node's `rc` points at it and reads as the component itself.
+struct LR2_RCK {
+  LR2_RC rc;          // copy of the component (same bits, same nt)
+  const LR2_RC* of;   // the component of the table that this record names
+  const char* k;      // the node's name: the rule reduced, or the non terminal of a list node
+  int32_t string;     // 1: the node is a string node (it holds a text, never children)
+};
+
+// A reaction in engine form.
+struct LR2_RX {
+  const LR2_S* from;     // the state numbered k (the engine compares states, not numbers);
+                         // null when the table has no such state
+  int32_t k;             // number of the state that must be uncovered
+  uint8_t push;          // LR2_A::push
+  uint8_t repeat;        // LR2_A::repeat
+  uint8_t kind;          // the non terminal's reduce_action (0 node, 1 string, 2 substring),
+                         // 3 for an unknown one
+  LR2_A* a;              // the reaction itself
+  LR2_S* to;             // a->to
+  LR2_RC* node;          // LR2_RCK::rc of the node a reduction makes (name: the rule reduced)
+  LR2_RC* list;          // LR2_RCK::rc of the list node a repetition starts (name: the non
+                         // terminal); null unless repeat is 1
+};
+
+// note [string scanner]: inside a string, most bytes are matched by a one-byte terminal whose
+// state has no further terminals, followed by one reduction of a string part, which makes no
+// node. Such steps depend only on the states of the stack entries written since the string
+// started, the entry below them and the byte, so lr2_prepare explores them once as
+// configurations: the current state, the states of the entries above the base entry, and the
+// base entry's state. The engine follows the configurations byte by byte and, where a byte
+// has no successor, writes the configuration's entries and continues with the ordinary steps
+// from there, which meet every error, node and break point exactly as they would have without
+// the scanner. Steps that would touch the base entry's node, pop below it or write other than
+// string parts have no successor.
+struct LR2_SCAN {
+  int32_t state;       // index in LR2::S of the current state
+  int32_t depth;       // entries above the base entry (at most LR2_SCAN_DEPTH)
+  int32_t entries[6];  // their states (indexes in LR2::S), lowest first
+  int32_t idle;        // the engine's idle count after the step that led here (0 or 1)
+};
+inline constexpr int32_t LR2_SCAN_DEPTH = 6;
+
 // A non terminal.
 struct LR2_NT {
   const char* name;       // name (copy); never null
@@ -154,7 +244,10 @@ struct LR2_NT {
 //  4. for each state in S order: its NT vector, its primary then secondary terminal vector,
 //     then its REACTION vector (each only when present);
 //  5. for each rule in R order: its name;
-//  6. for each non terminal in NT order: its name, then its description (if any).
+//  6. for each non terminal in NT order: its name, then its description (if any);
+//  7. only when the grammar's SKIP section differs from the engine's built-in skipping:
+//     LR2_FILE_SKIP, its LR2_FILE_COMMENT array, then for each comment form its opening and
+//     its closing text (note [skip part]).
 // A vector is `count`, `k` (0), then `count` 32-bit offsets. Texts are NUL-terminated.
 // The area file around it: int32 64, int32 U = 28 + image bytes, 28 meaningless header bytes,
 // the image; so set offset v lies at file offset v - 28. The words `mc` and `separator` and the
@@ -187,6 +280,24 @@ struct LR2_FILE_NT {
   uint32_t name, describe, nts, reduce_action;
 };
 
+// note [skip part]: the SKIP definition follows the last text of the layout, where a table
+// without one ends. A loader that does not know it (every loader before it existed walks the
+// layout to its end and requires the image to end there) refuses such a file with "bytes are
+// left over after the table" instead of parsing with the wrong skipping; a table without a
+// SKIP definition is the same bytes as before it existed. The part begins with a tag, so other
+// bytes after the table are still refused as left over.
+struct LR2_FILE_SKIP {
+  uint32_t tag;       // LR2_FILE_SKIP_TAG, the bytes "SKIP"
+  uint32_t white[8];  // bit c % 32 of word c / 32 set: byte c is white space (never byte 0)
+  uint32_t comments;  // number of comment forms
+  uint32_t comment;   // the LR2_FILE_COMMENT array right after this record; 0 when none
+};
+struct LR2_FILE_COMMENT {
+  uint32_t open, close;  // opening and closing text, neither empty; a closing text of one line
+                         // feed ends the comment at the end of its line
+};
+inline constexpr uint32_t LR2_FILE_SKIP_TAG = 0x50494B53u;  // "SKIP" read as a little-endian word
+
 inline constexpr int64_t LR2_FILE_ROOT = 64;   // set offset of LR2_FILE_LR2
 inline constexpr int64_t LR2_FILE_VECTOR = 8;  // vector header: count and k
 inline constexpr int64_t LR2_FILE_SLOT = 4;    // one vector slot
@@ -197,6 +308,8 @@ static_assert(sizeof(LR2_FILE_At) == 8);
 static_assert(sizeof(LR2_FILE_R) == 8);
 static_assert(sizeof(LR2_FILE_RC) == 8);
 static_assert(sizeof(LR2_FILE_NT) == 16);
+static_assert(sizeof(LR2_FILE_SKIP) == 44);
+static_assert(sizeof(LR2_FILE_COMMENT) == 8);
 static_assert(LR2_FILE_ROOT == M_RECORDS);
 
 // --- Operations ---
@@ -204,13 +317,16 @@ static_assert(LR2_FILE_ROOT == M_RECORDS);
 // Condenses the pruned state machine of `lr` into a new table: the file image in a one-block
 // set sized exactly (`image`), and the native table derived from it in a set of its own (`mc`,
 // also stored in `lr->mc`). Reads the compile records only (their links are left as they are,
-// so the listing can still be written afterwards).
+// so the listing can still be written afterwards). The image is checked as lr2_build checks a
+// loaded one; when it fails, `lr->table_fault` names the fault and the native table is a
+// header with the name only.
 [[nodiscard]] LR2* lr_condense(LR* lr);
 
 // Adds `rl` to every pointer inside the native table (the six arrays, name, title, start and
 // end state, and in the records reduce, the vectors and their slots, rc, to, rule_name, nt,
-// name, describe), null ones excepted; `mc`, `image`, `separator` and the `k` keys are never
-// changed. With rl = -base every pointer becomes its offset from `base`; with +base back.
+// name, describe), null ones excepted; `mc`, `image`, `separator`, `skip_def`, `skip` and the
+// `k` keys are never changed. With rl = -base every pointer becomes its offset from `base`; with
+// +base back.
 void lr_relocate(LR2* lr, intptr_t rl);
 
 // The root record of a condensed table's image: what m_put is given.
@@ -219,7 +335,8 @@ inline void* lr2_image_root(const LR2* lr) { return m_base(lr->image) + LR2_FILE
 // Loads the table file `ds`: reads the area file (m_get), validates the whole image (lengths,
 // every offset inside the image and at a record of the right kind, counts consistent with the
 // arrays, vectors sorted by key, texts terminated inside the image, start and end states
-// present), and only then builds the native table, with `separator` = lr_separator. On
+// present, the SKIP part when there is one), and only then builds the native table, with
+// `separator` = lr_separator, or for a table with a SKIP definition `skip` = lr2_skip. On
 // success stores it in `*lr` and returns LR2_OK; otherwise `*lr` is untouched, nothing stays
 // allocated, and the result is LR2_CANNOT_OPEN, LR2_BAD_AREA or LR2_INVALID. When `reason` is
 // given, it receives a constant text that names the fault (for LR2_OK: null).
@@ -227,12 +344,24 @@ inline void* lr2_image_root(const LR2* lr) { return m_base(lr->image) + LR2_FILE
 
 // Validates the table image of `n` bytes at `image` (the bytes from set offset 64 on, as they
 // lie in a set or a file) exactly as lr2_open does, and builds the native table from it in a
-// new set. Result LR2_OK (then `*lr` is set, `separator` and `image` null) or LR2_INVALID;
-// `reason` as for lr2_open.
+// new set. Result LR2_OK (then `*lr` is set, `separator`, `skip` and `image` null) or
+// LR2_INVALID; `reason` as for lr2_open.
 [[nodiscard]] int32_t lr2_build(LR2** lr, const void* image, int64_t n, const char** reason);
 
-// Releases the table's sets (`image`, then `mc`, which holds the record itself). Null is
-// ignored. Works on a table in offset form too.
+// Derives the engine form (byte classes, dense terminal rows, engine reactions, named
+// components, the string scanner) of a table in address form, once; a table loaded by
+// lr2_open is prepared already. Safe to call from several threads at once. A table must not
+// be changed after it was prepared (clients may still replace `separator`).
+void lr2_prepare(LR2* lr);
+
+// Releases the engine form (lr2_free and lr_relocate do; the next lr2_prepare derives it anew).
+void lr2_unprepare(LR2* lr);
+
+// The named component for `rc` with name `k`, made in the set `m` (for nodes built by hand).
+LR2_RC* lr2_named_rc(M* m, const LR2_RC* rc, const char* k, bool string);
+
+// Releases the table's sets (`image`, then `mc`, which holds the record itself) and its engine
+// form. Null is ignored. Works on a table in offset form too.
 void lr2_free(LR2* lr);
 
 // Lookups by halving (the vectors are strictly ascending): the terminal action of character

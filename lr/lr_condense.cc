@@ -200,7 +200,7 @@ void lr__layout(lr__image& im, LR* lr) {
 }
 
 // The native form of an image that fails its own validation (a fault of the compile records):
-// the header with the name only. The saved file is then refused when it is loaded.
+// the header with the name only, which is never saved (lr_save_table).
 LR2* lr__empty_table(LR* lr) {
   M* mc = m_open(static_cast<int64_t>(sizeof(LR2)) + lr__text_size(lr->name));
   LR2* t = m_new<LR2>(mc);
@@ -212,12 +212,18 @@ LR2* lr__empty_table(LR* lr) {
 }  // namespace
 
 LR2* lr_condense(LR* lr) {
-  int64_t n = lr__image_size(lr);
+  int64_t n = lr__image_size(lr) + lr_skip_image_size(lr);
   M* image = m_open(n);
   lr__image im{static_cast<unsigned char*>(m_alloc(image, n)), LR2_FILE_ROOT, {}};
   lr__layout(im, lr);
+  lr_skip_image(lr, im.p, im.cur);  // after the last text, when the grammar has a SKIP part
   LR2* t = nullptr;
-  if (lr2_build(&t, im.p, n, nullptr) != LR2_OK) t = lr__empty_table(lr);
+  const char* fault = nullptr;
+  lr->table_fault = nullptr;
+  if (lr2_build(&t, im.p, n, &fault) != LR2_OK) {
+    t = lr__empty_table(lr);
+    lr->table_fault = fault != nullptr ? fault : "the table is not sound";
+  }
   t->image = image;
   lr->mc = t->mc;
   return t;

@@ -48,7 +48,9 @@ int32_t lr_error_count(LR* lr) {
               e->doubled.count + e->zero_productions + e->no_shift_reduces + e->nt_options +
               e->str_strs + e->substr_strs + e->normal_substrs + e->start_substr + e->mixeds +
               e->reuses + e->reduces + e->overlap.count + e->non_deter.count +
-              e->ignore_conflict.count + e->second_conflict.count + e->final.count;
+              e->ignore_conflict.count + e->second_conflict.count + e->final.count +
+              e->skip_empties + e->skip_items + e->skip_nones + e->skip_whites + e->skip_no_whites +
+              e->skip_no_opens + e->skip_no_closes + e->skip_white_opens + e->skip_dup_opens;
   if (e->severe != 0) lr_print(lr);
   return e->severe;
 }
@@ -89,6 +91,46 @@ void lr__print_conflict(FILE* f, const char* text, int32_t line, const LR_ERROR_
   const LR_R* off = lr_rc_rule(c.off);
   std::fprintf(f, text, line, lr_rc_name(c.on), lr__rule_name(on), lr__rule_no(on),
                lr__rule_name(off), lr__rule_no(off));
+}
+
+// The SKIP messages: the item named by the record's field for `mess`, printed with its line and,
+// when the text names one, its key.
+void lr__print_skip(const LR_ERROR* e, int32_t mess, FILE* f) {
+  const LR_ERROR_SKIP& k = e->skip;
+  VOID_ITEM* const LR_ERROR_SKIP::*field = nullptr;
+  switch (mess) {
+    case LR_MESS_SKIP_EMPTY:
+      field = &LR_ERROR_SKIP::empty;
+      break;
+    case LR_MESS_SKIP_ITEM:
+      field = &LR_ERROR_SKIP::item;
+      break;
+    case LR_MESS_SKIP_NONE:
+      field = &LR_ERROR_SKIP::none;
+      break;
+    case LR_MESS_SKIP_WHITE:
+      field = &LR_ERROR_SKIP::white;
+      break;
+    case LR_MESS_SKIP_NO_WHITE:
+      field = &LR_ERROR_SKIP::no_white;
+      break;
+    case LR_MESS_SKIP_NO_OPEN:
+      field = &LR_ERROR_SKIP::no_open;
+      break;
+    case LR_MESS_SKIP_NO_CLOSE:
+      field = &LR_ERROR_SKIP::no_close;
+      break;
+    case LR_MESS_SKIP_WHITE_OPEN:
+      field = &LR_ERROR_SKIP::white_open;
+      break;
+    case LR_MESS_SKIP_DUP_OPEN:
+      field = &LR_ERROR_SKIP::dup_open;
+      break;
+    default:
+      return;
+  }
+  const VOID_ITEM* v = k.*field;
+  if (v != nullptr) std::fprintf(f, lr_mess_texts[mess], e->line_number, lr__key(v));
 }
 
 void lr__print_state_messages(const LR_ERROR* e, int32_t mess, FILE* f) {
@@ -251,6 +293,17 @@ void lr_error_print(LR* lr, const LR_ERROR* e, int32_t mess, FILE* f) {
         std::fprintf(f, lr_error_dup_rule_name_text, line, lr__rule_name(e->dup_rule_name),
                      lr__nt_name(lr_rule_nt(e->dup_rule_name)));
       }
+      break;
+    case LR_MESS_SKIP_EMPTY:
+    case LR_MESS_SKIP_ITEM:
+    case LR_MESS_SKIP_NONE:
+    case LR_MESS_SKIP_WHITE:
+    case LR_MESS_SKIP_NO_WHITE:
+    case LR_MESS_SKIP_NO_OPEN:
+    case LR_MESS_SKIP_NO_CLOSE:
+    case LR_MESS_SKIP_WHITE_OPEN:
+    case LR_MESS_SKIP_DUP_OPEN:
+      lr__print_skip(e, mess, f);
       break;
     default:
       lr__print_state_messages(e, mess, f);

@@ -7,6 +7,7 @@
 // a state it needed (see note [state identification order] in lr/lr_state.h).
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 #include "lr/lr_state.h"
 #include "support/m.h"
@@ -49,16 +50,71 @@ LR_A* lr__action_over(const LR_S* S, const LR_RC* rc) {
   return rc->nt ? x_tree_get<LR_A>(S->NT, rc->nt->name) : nullptr;
 }
 
-// The identification index: expanded states keyed by their kernels (the BUNDLE trees).
-LR_S* lr__index_find(LR* lr, LR_S* e) {
-  return x_tree_get_cmp<LR_S>(&lr->BUNDLES, &e->BUNDLE, x_cmp_tree_int);
+// The identification index: expanded states by their kernels (the BUNDLE trees, compared item by
+// item in key order), as a hash table with open addressing in the scratch area, so that a
+// lookup costs one walk of the looked-up kernel and, as a rule, one comparison, however many
+// kernels there are. An equal kernel keeps the first state entered.
+struct LR__SLOT {
+  uint64_t hash;  // of the kernel of `S`
+  LR_S* S;        // null: a free slot
+};
+
+struct LR__INDEX {
+  LR__SLOT* slot;  // `mask` + 1 slots, a power of two
+  uint32_t mask;
+  uint32_t count;  // states entered
+};
+
+constexpr uint32_t LR__INDEX_FIRST = 1024;  // slots of a new index
+
+uint64_t lr__kernel_hash(const LR_S* S) {
+  uint64_t h = 0x9e3779b97f4a7c15u;
+  LR_B* b = nullptr;
+  for (Xt* q = x_tree_do_first(&S->BUNDLE, &b); q; q = x_tree_do_next(q, &b)) {
+    h = (h ^ static_cast<uint32_t>(b->rc->rcs)) * 0x100000001b3u;
+  }
+  h ^= h >> 31;
+  h *= 0xbf58476d1ce4e5b9u;
+  return h ^ (h >> 29);
 }
 
-void lr__index_enter(LR* lr, LR_S* S) {
-  Xt* q = m_new<Xt>(lr->mc);
-  q->d = S;
-  q->k = &S->BUNDLE;
-  (void)x_tree_put_cmp(&lr->BUNDLES, q, x_cmp_tree_int);  // an equal kernel keeps its first state
+// The slot of the kernel of `e` with hash `h`: the one holding an equal kernel, else the free
+// slot where it belongs.
+LR__SLOT* lr__index_slot(const LR__INDEX* x, const LR_S* e, uint64_t h) {
+  for (uint32_t i = static_cast<uint32_t>(h) & x->mask;; i = (i + 1) & x->mask) {
+    LR__SLOT* s = &x->slot[i];
+    if (!s->S) return s;
+    if (s->hash == h && x_cmp_tree_int(&s->S->BUNDLE, &e->BUNDLE) == 0) return s;
+  }
+}
+
+void lr__index_grow(LR* lr, LR__INDEX* x) {
+  const LR__INDEX old = *x;
+  const uint32_t slots = old.slot ? (old.mask + 1) * 2 : LR__INDEX_FIRST;
+  x->slot = m_new_array<LR__SLOT>(lr->mc, slots);
+  x->mask = slots - 1;
+  if (!old.slot) return;
+  for (uint32_t i = 0; i <= old.mask; i++) {
+    const LR__SLOT& s = old.slot[i];
+    if (!s.S) continue;
+    uint32_t j = static_cast<uint32_t>(s.hash) & x->mask;
+    while (x->slot[j].S) j = (j + 1) & x->mask;
+    x->slot[j] = s;
+  }
+}
+
+LR_S* lr__index_find(const LR__INDEX* x, LR_S* e) {
+  return x->slot ? lr__index_slot(x, e, lr__kernel_hash(e))->S : nullptr;
+}
+
+void lr__index_enter(LR* lr, LR__INDEX* x, LR_S* S) {
+  if (!x->slot || (x->count + 1) * 2 > x->mask + 1) lr__index_grow(lr, x);
+  const uint64_t h = lr__kernel_hash(S);
+  LR__SLOT* s = lr__index_slot(x, S, h);
+  if (s->S) return;
+  s->hash = h;
+  s->S = S;
+  x->count++;
 }
 
 void lr__conflict(LR* lr, LR_ERROR_CONFLICT* field, int32_t* counter, LR_RC* on, LR_RC* off) {
@@ -88,16 +144,19 @@ void lr__option_conflicts(LR* lr, LR_RC* rc, LR_RC* rco) {
 // counted in `eA` at once instead of being kept, so that a machine with many identifications
 // does not hold one record per closure rule and identification; the reduction is recorded all
 // the same. Every count and every surviving record is the one the kept copy would give.
-void lr__replay_copy(LR* lr, const LR_A* a, LR_S* e, LR_S* cur, LR_R* r) {
+// Returns whether the copy changed nothing but the two counts: unkept, and `cur` already reducing
+// by `r` (so the recorded reduction finds everything as it is and records nothing).
+bool lr__replay_copy(LR* lr, const LR_A* a, LR_S* e, LR_S* cur, LR_R* r) {
   const uint32_t key = static_cast<uint32_t>(e->identify->states);
   const LR_A* there = x_tree_get_int<LR_A>(cur->identify->REACTION, key);
   if (there && there->to == a->to) {
+    const bool idle = cur->reduce == r;
     LR_A unkept = *a;
     unkept.from = e;
-    unkept.actions = ++lr->ACTIONS;
+    unkept.actions = lr_next_action_number(lr);
     lr->eA++;
     lr_reduction(lr, cur, &unkept, r);
-    return;
+    return idle;
   }
   LR_A* c = m_new<LR_A>(lr->m);
   *c = *a;
@@ -107,9 +166,10 @@ void lr__replay_copy(LR* lr, const LR_A* a, LR_S* e, LR_S* cur, LR_R* r) {
   c->action.d = c;
   c->lr_a = Xl{};
   c->lr_a.d = c;
-  c->actions = ++lr->ACTIONS;
+  c->actions = lr_next_action_number(lr);
   x_list_append(&lr->LR_A, &c->lr_a);
   lr_reduction(lr, cur, c, r);
+  return false;
 }
 
 // An action of the closure whose non terminal's rules are still to be added.
@@ -180,6 +240,28 @@ struct LR__FRAME {
   Xl* cl;           // next component link of the walk
   LR_S* cur;        // the state the walk stands in
   int32_t handled;  // rules handled in this closure pass
+  int32_t copies;   // replay copies made by this closure replay
+  uint32_t epoch;   // the epoch when the closure replay began
+  bool fresh;       // e was never expanded (its closure marks are empty) when identified
+  bool idle;        // so far the closure replay recorded nothing but the copy counts
+};
+
+// note [closure replay summaries]: the closure replay of a state `e` that was never expanded
+// marks every non terminal of its identity `f`'s actions and walks every rule of them from `f`;
+// each copy it makes is keyed by the number of `f`, so nothing of it depends on `e`. When such a
+// replay expands no state, records no message and makes only copies that change nothing but the
+// counts (note [unkept replay copies], with the walk's end state already reducing by the rule),
+// a later replay of `f` for another never-expanded state walks the same paths to the same
+// result: the action trees of complete states no longer change, states only become complete,
+// reaction trees only gain entries and a reducing state keeps its rule. What could still move a
+// walk is the identity of a state it passes through; an identity changes after its state was
+// expanded only when step 5 identifies such a state with another one, and that starts a new
+// epoch. So a replay like that is summarised on `f` by its copy count and the epoch, and a later
+// one in the same epoch only takes the numbers and counts the copies, as the walk would.
+struct LR__RUN {
+  LR__FRAME* free_frames;  // finished frames for reuse
+  uint32_t epoch;          // from 1; see the note above
+  LR__INDEX index;         // the identification index
 };
 
 Xt* lr__first(const XT* t) {
@@ -193,10 +275,10 @@ Xt* lr__next(const Xt* q) {
 }
 
 // Steps 1 to 4 of the expansion of `S`, in a fresh frame above `up`.
-LR__FRAME* lr__begin(LR* lr, LR_S* S, LR__FRAME* up, LR__FRAME** free_frames) {
-  LR__FRAME* F = *free_frames;
+LR__FRAME* lr__begin(LR* lr, LR_S* S, LR__FRAME* up, LR__RUN* run) {
+  LR__FRAME* F = run->free_frames;
   if (F) {
-    *free_frames = F->up;
+    run->free_frames = F->up;
     *F = LR__FRAME{};
   } else {
     F = m_new<LR__FRAME>(lr->mc);
@@ -206,20 +288,22 @@ LR__FRAME* lr__begin(LR* lr, LR_S* S, LR__FRAME* up, LR__FRAME** free_frames) {
   S->complete = 1;
   lr_expand_bundle(lr, S);
   lr_expand_nt(lr, S);
-  lr__index_enter(lr, S);
+  lr__index_enter(lr, &run->index, S);
   F->step = LR__IDENTIFY;
   F->an = lr__first(S->NT);
   return F;
 }
 
 // Step 5 for the action at `F->an`: identifies its target when an equal kernel is indexed.
-void lr__identify(LR* lr, LR__FRAME* F) {
+void lr__identify(LR* lr, LR__RUN* run, LR__FRAME* F) {
   LR_A* A = x_data<LR_A>(F->an);
   F->an = lr__next(F->an);
   LR_S* e = A->to;
   if (e == F->S || !e->BUNDLE.td) return;
-  LR_S* f = lr__index_find(lr, e);
+  LR_S* f = lr__index_find(&run->index, e);
   if (!f) return;
+  F->fresh = !e->complete;
+  if (!F->fresh && f != e) run->epoch++;  // walks through e now go on from f
   e->identify = f;
   lr->ISTATES++;
   F->e = e;
@@ -229,7 +313,7 @@ void lr__identify(LR* lr, LR__FRAME* F) {
 }
 
 // Runs the frame on until it needs another state expanded (returned) or is finished (null).
-LR_S* lr__resume(LR* lr, LR__FRAME* F) {
+LR_S* lr__resume(LR* lr, LR__RUN* run, LR__FRAME* F) {
   for (;;) {
     switch (F->step) {
       case LR__IDENTIFY:
@@ -237,11 +321,20 @@ LR_S* lr__resume(LR* lr, LR__FRAME* F) {
           F->an = lr__first(F->S->NT);
           F->step = LR__DESCEND;
         } else {
-          lr__identify(lr, F);
+          lr__identify(lr, run, F);
         }
         break;
       case LR__KERNEL_BUNDLE:
         if (!F->bn) {
+          if (F->fresh && F->f->replay_epoch == run->epoch) {  // note [closure replay summaries]
+            lr_take_action_numbers(lr, F->f->replay_copies);
+            lr->eA += F->f->replay_copies;
+            F->step = LR__IDENTIFY;
+            break;
+          }
+          F->copies = 0;
+          F->epoch = run->epoch;
+          F->idle = F->fresh;
           F->step = LR__CLOSURE_PASS;
           break;
         }
@@ -276,7 +369,15 @@ LR_S* lr__resume(LR* lr, LR__FRAME* F) {
         break;
       case LR__CLOSURE_ACTION: {
         if (!F->fn) {
-          F->step = F->handled ? LR__CLOSURE_PASS : LR__IDENTIFY;
+          if (F->handled) {
+            F->step = LR__CLOSURE_PASS;
+            break;
+          }
+          if (F->idle && F->epoch == run->epoch) {
+            F->f->replay_copies = F->copies;
+            F->f->replay_epoch = run->epoch;
+          }
+          F->step = LR__IDENTIFY;
           break;
         }
         F->fa = x_data<LR_A>(F->fn);
@@ -303,7 +404,8 @@ LR_S* lr__resume(LR* lr, LR__FRAME* F) {
         break;
       case LR__CLOSURE_WALK: {
         if (!F->cl) {
-          lr__replay_copy(lr, F->fa, F->e, F->cur, F->r);
+          if (!lr__replay_copy(lr, F->fa, F->e, F->cur, F->r)) F->idle = false;
+          F->copies++;
           F->step = LR__CLOSURE_RULE;
           break;
         }
@@ -312,6 +414,7 @@ LR_S* lr__resume(LR* lr, LR__FRAME* F) {
         LR_A* a = lr__action_over(F->cur, rc);
         if (!a) {
           lr_locate_final_error(lr, F->cur, rc);
+          F->idle = false;
           F->step = LR__CLOSURE_RULE;
           break;
         }
@@ -390,18 +493,18 @@ void lr_locate_final_error(LR* lr, LR_S* S, LR_RC* RC) {
 }
 
 void lr_expand_state(LR* lr, LR_S* S) {
-  LR__FRAME* free_frames = nullptr;
-  LR__FRAME* top = lr__begin(lr, S, nullptr, &free_frames);
+  LR__RUN run{nullptr, 1, {}};
+  LR__FRAME* top = lr__begin(lr, S, nullptr, &run);
   while (top) {
-    if (LR_S* next = lr__resume(lr, top)) {
-      top = lr__begin(lr, next, top, &free_frames);
+    if (LR_S* next = lr__resume(lr, &run, top)) {
+      top = lr__begin(lr, next, top, &run);
       continue;
     }
     lr__keep_kernel(lr, top->S);
     LR__FRAME* done = top;
     top = top->up;
-    done->up = free_frames;
-    free_frames = done;
+    done->up = run.free_frames;
+    run.free_frames = done;
   }
 }
 

@@ -56,6 +56,22 @@ extern constexpr const char* lr_error_overlap_text =
     "%d\n";
 extern constexpr const char* lr_error_no_shift_reduce_text =
     "Line %-4d: 0027 State %d contains neither shift nor reduce (rule component '%s(%d)')\n";
+extern constexpr const char* lr_error_skip_empty_text = "Line %-4d: 0028 Empty SKIP section\n";
+extern constexpr const char* lr_error_skip_item_text = "Line %-4d: 0029 Invalid SKIP item '%s'\n";
+extern constexpr const char* lr_error_skip_none_text =
+    "Line %-4d: 0030 NONE with other items in SKIP\n";
+extern constexpr const char* lr_error_skip_white_text =
+    "Line %-4d: 0031 Second white-space text '%s' in SKIP\n";
+extern constexpr const char* lr_error_skip_no_white_text =
+    "Line %-4d: 0032 Empty white-space text in SKIP\n";
+extern constexpr const char* lr_error_skip_no_open_text =
+    "Line %-4d: 0033 Empty comment opening in SKIP\n";
+extern constexpr const char* lr_error_skip_no_close_text =
+    "Line %-4d: 0034 Empty closing text for comment '%s' in SKIP\n";
+extern constexpr const char* lr_error_skip_white_open_text =
+    "Line %-4d: 0035 Comment opening '%s' begins with white space\n";
+extern constexpr const char* lr_error_skip_dup_open_text =
+    "Line %-4d: 0036 Duplicate comment opening '%s' in SKIP\n";
 extern constexpr const char* lr_error_title_text = "Global   : 0101 TITLE missing\n";
 extern constexpr const char* lr_error_rhs_text = "Line %-4d: 0102 Unused non terminal '%s'\n";
 extern constexpr const char* lr_error_optional_text = "Line %-4d: 0103 Undefined optional '%s'\n";
@@ -91,6 +107,8 @@ extern constexpr const char* lr_error_save_areas_text =
     "%s as there is more than one area in condensed version\n";
 extern constexpr const char* lr_error_save_file_text =
     "%s as file '%s' could not be opened for binary output\n";
+extern constexpr const char* lr_error_save_unsound_text =
+    "%s as the condensed table fails its check: %s\n";
 extern constexpr const char* lr_error_non_deter_line_text =
     "Line %-4d: %s in state %d on non terminal '%s' in rule '%s(%d)'\n";
 extern constexpr const char* lr_error_non_deter_states_text =
@@ -126,6 +144,15 @@ constinit const char* const lr_mess_texts[LR_MESS_COUNT] = {
     lr_error_doubled_text,
     lr_error_overlap_text,
     lr_error_no_shift_reduce_text,
+    lr_error_skip_empty_text,
+    lr_error_skip_item_text,
+    lr_error_skip_none_text,
+    lr_error_skip_white_text,
+    lr_error_skip_no_white_text,
+    lr_error_skip_no_open_text,
+    lr_error_skip_no_close_text,
+    lr_error_skip_white_open_text,
+    lr_error_skip_dup_open_text,
     lr_error_title_text,
     lr_error_rhs_text,
     lr_error_optional_text,
@@ -153,9 +180,10 @@ constinit const char* const lr_mess_texts[LR_MESS_COUNT] = {
 };
 
 const int32_t lr_mess_numbers[LR_MESS_COUNT] = {
-    1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  11,  12,  13,  10,  14,  15,  16,  17,
-    18,  19,  20,  21,  22,  23,  24,  25,  26,  27,  101, 102, 103, 104, 105, 106, 107, 108,
-    109, 110, 111, 200, 201, 202, 203, 204, 205, 206, 207, 208, 209, 210, 211, 212,
+    1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  11,  12,  13,  10,  14,  15,
+    16,  17,  18,  19,  20,  21,  22,  23,  24,  25,  26,  27,  28,  29,  30,  31,
+    32,  33,  34,  35,  36,  101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111,
+    200, 201, 202, 203, 204, 205, 206, 207, 208, 209, 210, 211, 212,
 };
 // ORDER LR_MESS
 

@@ -42,6 +42,15 @@ enum LR_MESS : int32_t {
   LR_MESS_DOUBLED,               // 0025
   LR_MESS_OVERLAP,               // 0026
   LR_MESS_NO_SHIFT_REDUCE,       // 0027
+  LR_MESS_SKIP_EMPTY,            // 0028
+  LR_MESS_SKIP_ITEM,             // 0029
+  LR_MESS_SKIP_NONE,             // 0030
+  LR_MESS_SKIP_WHITE,            // 0031
+  LR_MESS_SKIP_NO_WHITE,         // 0032
+  LR_MESS_SKIP_NO_OPEN,          // 0033
+  LR_MESS_SKIP_NO_CLOSE,         // 0034
+  LR_MESS_SKIP_WHITE_OPEN,       // 0035
+  LR_MESS_SKIP_DUP_OPEN,         // 0036
   LR_MESS_TITLE,                 // 0101
   LR_MESS_RHS,                   // 0102
   LR_MESS_OPTIONAL,              // 0103
@@ -105,6 +114,15 @@ extern const char* const lr_error_final_text;            // line, state, name(rc
 extern const char* const lr_error_doubled_text;          // line, state, component name
 extern const char* const lr_error_overlap_text;          // line, name(rcs), rule, state
 extern const char* const lr_error_no_shift_reduce_text;  // line, state, name(rcs)
+extern const char* const lr_error_skip_empty_text;       // line of SKIP
+extern const char* const lr_error_skip_item_text;        // line, the item's text
+extern const char* const lr_error_skip_none_text;        // line of NONE
+extern const char* const lr_error_skip_white_text;       // line, the second text
+extern const char* const lr_error_skip_no_white_text;    // line
+extern const char* const lr_error_skip_no_open_text;     // line
+extern const char* const lr_error_skip_no_close_text;    // line, the opening
+extern const char* const lr_error_skip_white_open_text;  // line, the opening
+extern const char* const lr_error_skip_dup_open_text;    // line, the opening
 extern const char* const lr_error_title_text;            // (none)
 extern const char* const lr_error_rhs_text;              // line, name
 extern const char* const lr_error_optional_text;         // line, name
@@ -135,6 +153,7 @@ extern const char* const lr_status_abort_text;          // "0212 Aborted by user
 // The lines in which 0008 and 0021 are printed (not entries of the table).
 extern const char* const lr_error_save_areas_text;        // text of 0008
 extern const char* const lr_error_save_file_text;         // text of 0008, file name
+extern const char* const lr_error_save_unsound_text;      // text of 0008, the table's fault
 extern const char* const lr_error_non_deter_line_text;    // line, 0021, state, name, rule
 extern const char* const lr_error_non_deter_states_text;  // existing and current targets
 

@@ -20,19 +20,9 @@ void lr__phase(const char* status) { lr_status.store(status); }
 // True when the messages so far stop the compile; the count has then written the listing.
 bool lr__stop(LR* lr) { return lr_error_count(lr) != 0; }
 
-// Step "0209 Saving LR parse table": condense, turn the table's addresses into offsets and
-// write its image. A failed save is message 0008 (one severe error) and writes the listing
-// again, replacing one written before.
-void lr__save(LR* lr) {
-  lr__phase(lr_status_save_text);
-  lr->lr2 = lr_condense(lr);
-  lr_relocate(lr->lr2, -reinterpret_cast<intptr_t>(m_base(lr->lr2->mc)));
-  lr->errors.save = m_put(lr->lr2->image, lr2_image_root(lr->lr2), lr->save_file);
-  if (lr->errors.save != M_OK) (void)lr_error_count(lr);
-}
-
 // The phases after setup; returns at the first gate that finds a severe message. Without
-// `files` the table is only condensed, and nothing is written.
+// `files` the table is only condensed (a table that fails the loader's check counts as a
+// failed save, as when it is saved), and nothing is written.
 void lr__compile(LR* lr, bool files) {
   if (lr__stop(lr)) return;
 
@@ -62,15 +52,20 @@ void lr__compile(LR* lr, bool files) {
 
   if (!files) {
     lr->lr2 = lr_condense(lr);
+    if (lr->table_fault != nullptr) {
+      lr->errors.save = LR_SAVE_UNSOUND;
+      (void)lr_error_count(lr);
+    }
     return;
   }
   if (lr->print != nullptr) lr_print(lr);
   if (lr->structs != nullptr) lr_struct(lr);
   if (lr->code != nullptr) lr_load(lr);
-  lr__save(lr);
+  lr_save_table(lr);
 }
 
 void lr__open(const char* NAME, char* grammar, LR** Lr, bool files) {
+  M_NEW_SCOPE refusals;  // note [one out-of-memory path]
   lr__phase(lr_status_void_parse_text);
   char empty[] = "";
   VOID_PARSE* vp = void_parse(grammar != nullptr ? grammar : empty);
@@ -91,6 +86,17 @@ void lr_open(const char* NAME, char* grammar, LR** Lr) { lr__open(NAME, grammar,
 
 void lr_open_in_memory(const char* NAME, char* grammar, LR** Lr) {
   lr__open(NAME, grammar, Lr, false);
+}
+
+void lr_save_table(LR* lr) {
+  lr__phase(lr_status_save_text);
+  if (lr->lr2 != nullptr) lr2_free(lr->lr2);
+  lr->lr2 = lr_condense(lr);
+  lr_relocate(lr->lr2, -reinterpret_cast<intptr_t>(m_base(lr->lr2->mc)));
+  lr->errors.save = lr->table_fault != nullptr
+                        ? LR_SAVE_UNSOUND
+                        : m_put(lr->lr2->image, lr2_image_root(lr->lr2), lr->save_file);
+  if (lr->errors.save != M_OK) (void)lr_error_count(lr);
 }
 
 void lr_free(LR* lr) {

@@ -42,6 +42,15 @@ constexpr int32_t kSevereWalks[] = {
     LR_MESS_FINAL,
     LR_MESS_DOUBLED,
     LR_MESS_OVERLAP,
+    LR_MESS_SKIP_EMPTY,
+    LR_MESS_SKIP_ITEM,
+    LR_MESS_SKIP_NONE,
+    LR_MESS_SKIP_WHITE,
+    LR_MESS_SKIP_NO_WHITE,
+    LR_MESS_SKIP_NO_OPEN,
+    LR_MESS_SKIP_NO_CLOSE,
+    LR_MESS_SKIP_WHITE_OPEN,
+    LR_MESS_SKIP_DUP_OPEN,
 };
 constexpr int32_t kInfoWalks[] = {
     LR_MESS_RHS,           LR_MESS_OPTIONAL,     LR_MESS_SECONDARY, LR_MESS_STRING,
@@ -93,6 +102,10 @@ void lr__messages(LR* lr, FILE* f) {
   if (e.save == 2) {
     std::fprintf(f, lr_error_save_file_text, lr_error_save_text,
                  lr->save_file != nullptr ? lr->save_file : "");
+  }
+  if (e.save == LR_SAVE_UNSOUND) {
+    std::fprintf(f, lr_error_save_unsound_text, lr_error_save_text,
+                 lr->table_fault != nullptr ? lr->table_fault : "");
   }
   lr__walks(lr, kSevereWalks, std::size(kSevereWalks), f);
   if (e.info != 0) std::fputs("Informational messages\n", f);
@@ -274,6 +287,7 @@ void lr_print(LR* lr) {
   std::fprintf(f, "\nLR Parser: %s - %s\n", lr->name != nullptr ? lr->name : "",
                lr->title != nullptr ? lr->title : "Untitled");
   lr__messages(lr, f);
+  if (lr->skip_def != nullptr) lr_print_skip(lr->skip_def, f);
   if (lr->NT.td != nullptr) {
     lr__non_terminals(lr, f);
     lr__rules(lr, f);

@@ -11,6 +11,7 @@ namespace tavo {
 
 struct LR;
 struct LR_S;
+struct LR_SKIP;
 
 // Writes the listing of `lr` to `lr->print_file`, replacing the whole file; sets `lr_status` to
 // the printing text. A file that cannot be written leaves no trace and no message.
@@ -24,5 +25,9 @@ void lr_print_messages(LR* lr, FILE* f);
 // Prints the block of one state (number, actions, terminal transitions grouped by target,
 // reduction with its reactions, kernel components) to the open listing `f`.
 void lr_print_state(LR* lr, LR_S* S, FILE* f);
+
+// Prints the block of the SKIP section (what is skipped: the white-space bytes and the comment
+// forms, texts written as quoted strings of the grammar notation) to the open listing `f`.
+void lr_print_skip(const LR_SKIP* k, FILE* f);
 
 }  // namespace tavo

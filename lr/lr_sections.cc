@@ -2,6 +2,7 @@
 // record with its message list.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -47,6 +48,7 @@ void lr_find_sections(VOID_ITEM* top, LR_SECTIONS* s) {
   s->structs_1 = void_find(top, "LR STRUCT(1)");
   s->code = void_find(top, "LR CODE");
   s->code_1 = void_find(top, "LR CODE(1)");
+  s->skip = void_find(top, "LR SKIP");
 }
 
 char* lr_file_path(const char* i, char** o, M* m) {
@@ -54,6 +56,7 @@ char* lr_file_path(const char* i, char** o, M* m) {
     *o = lr__concat(m, i, "/", "");
   } else {
     char* cwd = getcwd(nullptr, 0);
+    if (cwd == nullptr && errno == ENOMEM) m_fatal_out_of_memory();
     *o = lr__concat(m, cwd != nullptr ? cwd : ".", "/", "");
     std::free(cwd);
   }
@@ -114,6 +117,7 @@ LR* lr_setup(const char* NAME, VOID_PARSE* vp) {
   lr->print = s.print;
   lr->structs = s.structs;
   lr->code = s.code;
+  lr->skip = s.skip;
 
   char* o = nullptr;
   const char* p = lr->path = lr_file_path(lr__text(s.path), &o, m);
@@ -128,6 +132,7 @@ LR* lr_setup(const char* NAME, VOID_PARSE* vp) {
   lr->code_file = lr_file_name(s.code ? lr__text(s.code_1) : nullptr, p, n, ".CC", &o, m);
 
   lr_error_list(lr);
+  lr_create_skip(lr);
   return lr;
 }
 

@@ -3,6 +3,8 @@
 #include "lr/lr_state.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "support/m.h"
 
@@ -12,6 +14,7 @@ namespace {
 
 constexpr int32_t LR__SECONDARY = 1;  // index of the secondary terminal table
 constexpr int32_t LR__CHARS = 256;    // character codes, 0 to 255
+constexpr size_t LR__LOOKUPS = 8;     // longest character set whose steps are looked up one by one
 
 LR_A* lr__chain_action(LR* lr, LR_S* s, LR_S* e, LR_RC* rc) {
   LR_A* a = lr_create_action(lr, s, e, rc, rc->t->ts->value);
@@ -38,17 +41,29 @@ void lr__terminal_actions(LR* lr, XT* tree, const char* set, LR_A* a, LR_S* e) {
 }
 
 // The chain action of step `set` already leaving through `tree`, or null; counts the characters
-// of the set that would split that step.
+// of the set that would split that step. A set of a few characters looks each one up; a longer
+// one takes the step of every character from one walk of the tree.
 LR_A* lr__shared_step(XT* tree, const char* set, int32_t* mismatches) {
-  LR_A* by_char[LR__CHARS] = {};
-  LR_At* at = nullptr;
-  for (Xt* q = x_tree_do_first(tree, &at); q; q = x_tree_do_next(q, &at))
-    by_char[at->k] = at->action;
+  const unsigned char* chars = reinterpret_cast<const unsigned char*>(set);
+  LR_A* by_char[LR__CHARS];
+  const bool walk = std::strlen(set) > LR__LOOKUPS;
+  if (walk) {
+    std::memset(by_char, 0, sizeof by_char);
+    LR_At* at = nullptr;
+    for (Xt* q = x_tree_do_first(tree, &at); q; q = x_tree_do_next(q, &at))
+      by_char[at->k] = at->action;
+  }
   LR_A* shared = nullptr;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(set); *p; p++) {
+  for (const unsigned char* p = chars; *p; p++) {
+    LR_A* step = nullptr;
+    if (walk) {
+      step = by_char[*p];
+    } else if (const LR_At* at = x_tree_get_int<LR_At>(tree, *p)) {
+      step = at->action;
+    }
     if (!shared) {
-      shared = by_char[*p];
-    } else if (by_char[*p] != shared) {
+      shared = step;
+    } else if (step != shared) {
       (*mismatches)++;
     }
   }
@@ -65,6 +80,7 @@ void lr__record_overlap(LR* lr, LR_RC* rc, LR_S* s) {
 }  // namespace
 
 LR_S* lr_create_state(LR* lr) {
+  if (lr->STATES == INT32_MAX) m_fatal_out_of_memory();
   LR_S* s = m_new<LR_S>(lr->m);
   s->NT = m_new<XT>(lr->m);
   s->NT->d = s;
@@ -86,9 +102,19 @@ LR_A* lr_create_action(LR* lr, LR_S* s, LR_S* e, LR_RC* rc, const char* k) {
   a->action.k = k;
   a->action.d = a;
   a->lr_a.d = a;
-  a->actions = ++lr->ACTIONS;
+  a->actions = lr_next_action_number(lr);
   x_list_append(&lr->LR_A, &a->lr_a);
   return a;
+}
+
+int32_t lr_next_action_number(LR* lr) {
+  lr_take_action_numbers(lr, 1);
+  return lr->ACTIONS;
+}
+
+void lr_take_action_numbers(LR* lr, int32_t n) {
+  if (lr->ACTIONS > INT32_MAX - n) m_fatal_out_of_memory();
+  lr->ACTIONS += n;
 }
 
 LR_S* lr_create_nt_action(LR* lr, LR_S* s, LR_RC* RC) {
@@ -152,13 +178,17 @@ void lr_reduction(LR* lr, LR_S* S, LR_A* A, LR_R* R) {
     I->REACTION->d = S;
   }
   const uint32_t key = static_cast<uint32_t>(A->from->identify->states);
-  LR_A* there = x_tree_get_int<LR_A>(I->REACTION, key);
+  Xt* parent = nullptr;
+  const Xt* found = x_tree_find_int(I->REACTION, key, &parent);
+  LR_A* there = found ? x_data<LR_A>(found) : nullptr;
   if (!there) {
     A->k = key;
-    Xt* node = m_new<Xt>(lr->m);
-    node->d = A;
-    node->k = x_key_int(key);
-    (void)x_tree_put_int(I->REACTION, node);
+    if (!found) {
+      Xt* node = m_new<Xt>(lr->m);
+      node->d = A;
+      node->k = x_key_int(key);
+      x_tree_hang_int(I->REACTION, node, parent);
+    }
   } else if (there->to != A->to) {
     lr->PERROR->doubled.action1 = A;
     lr->PERROR->doubled.action2 = there;

@@ -61,6 +61,10 @@ struct LR_S {
   unsigned complete : 1;  // expansion of this state has begun (listed as EXPANDED)
   unsigned required : 1;  // reachable from the start state (phase 0208)
   unsigned error : 1;     // the state takes part in a recorded conflict
+  int32_t replay_copies;  // phase 0206, on an expanded state: the copies its closure replay makes
+                          // for a state never expanded, valid while `replay_epoch` is current
+                          // (note [closure replay summaries] in lr/lr_expand.cc)
+  uint32_t replay_epoch;  // the expansion's epoch when `replay_copies` was taken; 0: none
 };
 
 // An action: the transition of a state over a non terminal (also the goto taken after a
@@ -110,6 +114,12 @@ struct LR_B {
 
 // A new state numbered `STATES` (then incremented), its own identity, appended to `STATE`.
 LR_S* lr_create_state(LR* lr);
+
+// The next action number (`ACTIONS` incremented), and `n` numbers taken at once. Numbers beyond
+// what the count can hold end the compile with the out-of-memory message, as a machine too
+// large to build does (every number stands for at least one record or replay).
+int32_t lr_next_action_number(LR* lr);
+void lr_take_action_numbers(LR* lr, int32_t n);
 
 // A new listed action from `s` to `e` over `rc`, keyed by the text `k` (put into no tree),
 // with `push` 1, numbered by the incremented `ACTIONS` and appended to `LR_A`.

@@ -56,32 +56,36 @@ void lr__report_names(LR_BP* bp, LR_P* p) {
   lr_file_name(nullptr, p->path, base, ".ERR", &p->error, p->m);
 }
 
-// The end phase: final reductions after white space only, then the end test.
-LR_BPT* lr__end(LR_BP* bp, LR2_S* S, const char* C, const char* c, const char* sc) {
-  LR_P* p = bp->lp;
-  if (p->fault == nullptr && lr_skip(p, &p->space2, c) == p->end) {
-    while (S->reduce != nullptr) {
-      LR_BPT* b = lr_bp_reduce(bp, &S, &C, &c, sc, bp_default, 0);
-      if (p->fault != nullptr) break;
-      if (b != nullptr) {
-        sc = c;
-        if (b->stop_here) return b;
-      }
-    }
-  }
-  lr_parse_strings(p);
-  if (lr_parse_accepted(p, c)) {
-    p->parse_tree = p->current->pt;
-    lr_linearize_tree(p);
-    LR_BPT* b = bp->bpt_eof;
-    lr__fill(b, nullptr, sc, c, C, bp->lr->end_state, bp_default, 0);
-    lr__reach(b);
-    return b;
-  }
-  LR_BPT* b = bp->bpt_err;
-  lr__fill(b, nullptr, sc, c, C, S, bp_default, 0);
+// What the parse loop's hook needs to reach break points: the record, the position of the
+// previous break point reached, and the break point that stopped the loop.
+struct lr__stepping {
+  LR_BP* bp;
+  const char* sc;
+  LR_BPT* stopped;
+};
+
+// The break point of the non terminal of `pt`, when active: filled and reached.
+LR_BPT* lr__reach_node(LR_BP* bp, LR_PT* pt, const char* sc, const char* c, const char* C,
+                       LR2_S* S, LR_BPTS s, int64_t n) {
+  if (pt == nullptr || pt->rc == nullptr || pt->rc->nt == nullptr) return nullptr;
+  int32_t i = pt->rc->nt->nts;
+  if (i < 0 || i >= bp->bpts) return nullptr;
+  LR_BPT* b = bp->bpt_set + i;
+  if (!b->isactive) return nullptr;
+  lr__fill(b, pt, sc, c, C, S, s, n);
   lr__reach(b);
   return b;
+}
+
+bool lr__reached(void* ctx, const LR_RUN* r, LR_PT* pt) {
+  lr__stepping* x = static_cast<lr__stepping*>(ctx);
+  LR_BPT* b = lr__reach_node(x->bp, pt, x->sc, r->c, r->C, r->S,
+                             static_cast<LR_BPTS>(r->phase), r->n);
+  if (b == nullptr) return false;
+  x->sc = r->c;
+  if (!b->stop_here) return false;
+  x->stopped = b;
+  return true;
 }
 
 }  // namespace
@@ -129,6 +133,7 @@ LR_BPT* lr_bp_start(LR_BP* bp, const char* text, size_t length) {
   lr__report_names(bp, p);
   bp->text = text;
   bp->lp = p;
+  p->box = bp->box;
   const char* c = lr_skip(p, &p->space, p->text);
   LR_BPT* b = bp->bpt_start;
   lr__fill(b, nullptr, p->text, c, c, bp->lr->start_state, bp_shift_primary, 0);
@@ -140,80 +145,28 @@ LR_BPT* lr_bp_reduce(LR_BP* bp, LR2_S** S, const char** C, const char** c, const
                      LR_BPTS s, int64_t n) {
   LR_P* p = bp->lp;
   if (!lr_reduce(p, S, C, c)) return nullptr;
-  LR_PT* pt = p->current->pt;
-  if (pt == nullptr || pt->rc == nullptr || pt->rc->nt == nullptr) return nullptr;
-  int32_t i = pt->rc->nt->nts;
-  if (i < 0 || i >= bp->bpts) return nullptr;
-  LR_BPT* b = bp->bpt_set + i;
-  if (!b->isactive) return nullptr;
-  lr__fill(b, pt, sc, *c, *C, *S, s, n);
-  lr__reach(b);
-  return b;
+  return lr__reach_node(bp, p->current->pt, sc, *c, *C, *S, s, n);
 }
 
 LR_BPT* lr_bp_next(LR_BPT* bpt) {
   LR_BP* bp = bpt->bp;
   LR_P* p = bp->lp;
-  const char* c = bpt->c;
-  const char* C = bpt->Cc;
-  LR2_S* S = bpt->S;
-  LR_BPTS phase = bpt->state;
-  int64_t n = bpt->n;
-  const char* sc = c;
-  bool retry = phase == bp_shift_primary;
-  // One reduction reporting phase `s` and count `k`; true when stepping must return `b`.
-  LR_BPT* b = nullptr;
-  auto reduce = [&](LR_BPTS s, int64_t k) {
-    b = lr_bp_reduce(bp, &S, &C, &c, sc, s, k);
-    if (b == nullptr) return p->fault != nullptr;
-    sc = c;
-    return static_cast<bool>(b->stop_here);
-  };
-  while (c != p->end && phase != bp_default && p->fault == nullptr) {
-    switch (phase) {
-      case bp_shift_primary:
-      case bp_shift_secondary: {
-        int32_t j = phase == bp_shift_primary ? 0 : 1;
-        if (lr_locate_string(p, &S, &c, j)) {
-          if (reduce(bp_shift_primary, 0) && p->fault == nullptr) return b;
-          phase = bp_shift_primary;
-        } else {
-          phase = j == 0 ? bp_reduction_primary : bp_reduction_secondary;
-        }
-        break;
-      }
-      case bp_reduction_primary:
-        n = lr_reduce_search(p, S, c, 0);
-        phase = n == 0 ? bp_shift_secondary : bp_reduction_primary_n;
-        break;
-      case bp_reduction_secondary:
-        n = lr_reduce_search(p, S, c, 1);
-        if (n != 0) {
-          phase = bp_reduction_secondary_n;
-        } else if (!retry) {
-          retry = true;
-          phase = bp_shift_primary;
-        } else {
-          phase = bp_default;
-        }
-        break;
-      case bp_reduction_primary_n:
-      case bp_reduction_secondary_n: {
-        LR_BPTS run = phase;
-        while (n > 0 && p->fault == nullptr) {
-          --n;
-          if (reduce(n > 0 ? run : bp_shift_primary, n) && p->fault == nullptr) return b;
-        }
-        if (run == bp_reduction_secondary_n) retry = true;
-        phase = bp_shift_primary;
-        break;
-      }
-      default:
-        phase = bp_default;
-        break;
-    }
+  LR_RUN r{bpt->S, bpt->Cc, bpt->c, bpt->state, bpt->n, bpt->state == bp_shift_primary, false};
+  lr__stepping x{bp, bpt->c, nullptr};
+  const LR_HOOK hook{lr__reached, &x};
+  if (lr_parse_run(p, &r, &hook) != nullptr) return x.stopped;
+  lr_parse_strings(p);
+  LR_BPT* b;
+  if (lr_parse_accepted(p, r.c)) {
+    p->parse_tree = p->current->pt;
+    b = bp->bpt_eof;
+    lr__fill(b, nullptr, x.sc, r.c, r.C, bp->lr->end_state, bp_default, 0);
+  } else {
+    b = bp->bpt_err;
+    lr__fill(b, nullptr, x.sc, r.c, r.C, r.S, bp_default, 0);
   }
-  return lr__end(bp, S, C, c, sc);
+  lr__reach(b);
+  return b;
 }
 
 void lr_bp_error(LR_BPT* bpt) {

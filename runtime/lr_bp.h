@@ -30,16 +30,6 @@ struct LR_BPT;
 // A break point's procedure.
 using LR_BPT_CMD = void (*)(LR_BPT* bpt);
 
-// The phase in which a parse resumes.
-enum LR_BPTS : uint8_t {
-  bp_default = 0,                // end phase: final reductions and the end test
-  bp_shift_primary = 1,          // match a primary terminal string
-  bp_reduction_primary = 2,      // reduction look-ahead with the primary table
-  bp_reduction_primary_n = 3,    // primary reductions still to perform (count in `n`)
-  bp_shift_secondary = 4,        // match a secondary terminal string
-  bp_reduction_secondary = 5,    // reduction look-ahead with the secondary table
-  bp_reduction_secondary_n = 6,  // secondary reductions still to perform (count in `n`)
-};
 
 // One break point.
 struct LR_BPT {
@@ -76,6 +66,7 @@ struct LR_BP {
   LR_BPT* bpt_set;    // `bpts` break points indexed by non-terminal number (LR2_NT::nts)
   LR_BPT_CMD cmd;     // default procedure for break points without their own; may be null
   void* user;         // the client's datum, for its procedures
+  int32_t box;        // tree drawings of the parse records it creates (LR_P::box)
 };
 
 // Loads the compact table file `grammar2` (lr2_open) and creates the record for it; null when

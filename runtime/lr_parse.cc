@@ -1,9 +1,20 @@
-// Parse engine: white space, terminal strings, reductions, the look-ahead, nodes and the whole
-// parse of lr_parse_open.
+// Parse engine: white space, terminal strings, reductions, the look-ahead, nodes, and the one
+// parse loop that lr_parse_open and the stepping interface both run (lr_parse_run).
+//
+// The engine reads the table's engine form (lr/lr2.h, lr2_prepare): byte classes and dense
+// terminal rows instead of the sorted terminal vectors, reactions with the named components of
+// the nodes they make, and the string scanner of note [string scanner]. Every answer is the one
+// the records of the table give.
 #include "runtime/lr_parse.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cstring>
+#include <vector>
 
 #include "lr/lr.h"
 
@@ -11,124 +22,114 @@ namespace tavo {
 
 namespace {
 
-constexpr int32_t kReduceNode = 0;
-constexpr int32_t kReduceString = 1;
-constexpr int32_t kReduceSubstring = 2;
-constexpr uint32_t kRepeatEnter = 1;
-constexpr uint32_t kRepeatLoop = 2;
+constexpr uint8_t kReduceNode = 0;
+constexpr uint8_t kReduceString = 1;
+constexpr uint8_t kReduceSubstring = 2;
+constexpr uint8_t kRepeatEnter = 1;
+constexpr uint8_t kRepeatLoop = 2;
+constexpr int32_t kLinearReactions = 8;  // reaction lists up to this length are scanned
+constexpr int64_t kFirstSlots = 1024;
+constexpr int64_t kNodeBlock = 65536;  // nodes taken from the parse area at a time
+constexpr int64_t kPrefaultText = 1 << 20;  // texts from this length on use note [prefault]
+constexpr uintptr_t kPage = 4096;
+constexpr int kPopulateWrite = 23;  // MADV_POPULATE_WRITE (Linux 5.14)
 
-// The terminal action of byte `ch` in the vector `v` (LR2_At by ascending code), or null.
-inline LR2_At* lr__terminal(const XV* v, unsigned char ch) {
-  if (v == nullptr || ch == 0) return nullptr;
+inline LR_PT* lr__tag(LR_PT* parent) {
+  return reinterpret_cast<LR_PT*>(reinterpret_cast<uintptr_t>(parent) | 1);
+}
+
+inline int32_t lr__count32(int64_t v) { return v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v); }
+
+// The engine reaction of `s` for the uncovered state `u`, or null.
+inline const LR2_RX* lr__reaction(const LR2_S* s, const LR2_S* u) {
+  if (s->dense != nullptr) {
+    uint64_t i = static_cast<uint64_t>(u - s->dense_base);
+    return i < static_cast<uint64_t>(s->dense_n) ? s->dense[i] : nullptr;
+  }
+  const LR2_RX* r = s->rx;
+  int32_t n = s->rxs;
+  if (n <= kLinearReactions) {
+    for (int32_t i = 0; i < n; ++i) {
+      if (r[i].from == u) return r + i;
+    }
+    return nullptr;
+  }
+  const int32_t k = u->states;
   int32_t lo = 0;
-  int32_t hi = v->count - 1;
-  const int32_t key = ch;
+  int32_t hi = n - 1;
   while (lo <= hi) {
     int32_t mid = lo + (hi - lo) / 2;
-    LR2_At* at = static_cast<LR2_At*>(v->d[mid]);
-    if (at->k < key) {
+    if (r[mid].k < k) {
       lo = mid + 1;
-    } else if (at->k > key) {
+    } else if (r[mid].k > k) {
       hi = mid - 1;
     } else {
-      return at;
+      return r + mid;
     }
   }
   return nullptr;
 }
 
-// The reaction of `s` for the uncovered state number `k`, or null.
-inline LR2_A* lr__reaction(const LR2_S* s, int32_t k) {
-  const XV* v = s->REACTION;
-  if (v == nullptr) return nullptr;
-  int32_t lo = 0;
-  int32_t hi = v->count - 1;
-  while (lo <= hi) {
-    int32_t mid = lo + (hi - lo) / 2;
-    LR2_A* a = static_cast<LR2_A*>(v->d[mid]);
-    if (a->k < k) {
-      lo = mid + 1;
-    } else if (a->k > k) {
-      hi = mid - 1;
-    } else {
-      return a;
-    }
-  }
-  return nullptr;
+// The state after byte `ch` in table `j` of `s`, or null.
+inline LR2_S* lr__step(const LR2* lr, const LR2_S* s, int32_t j, unsigned char ch) {
+  int32_t t = s->next[j][lr->cls[ch]];
+  return t < 0 ? nullptr : lr->S + t;
 }
 
-// A matched string being interned: its bytes (no NUL among them) and their number.
-struct lr__span {
-  const char* s;
-  size_t n;
-};
-
-// note [string index]: a string is interned through a hash index, so a repeated string costs
-// one probe and a new one no walk of a tree. The tree `T` receives the new strings when the
-// parse ends (lr_parse_strings), sorted first by a prefix key, so that the insertions run
-// down the tree's right edge instead of through the whole tree. Slots hold the interned copy
-// and its hash; the index stays at most half full.
+// note [string index]: a string is interned through an open-addressing hash index, at most
+// half full; one-byte strings also have a direct table. A slot keeps the first eight bytes of
+// its string, so a string of up to eight bytes is found without reading its copy. The tree
+// `T` is filled from the index when it is asked for (lr_parse_strings), so a parse that does
+// not read it never builds it.
 struct lr__slot {
   const char* s;    // the interned copy; null for a free slot
-  uint64_t h;       // its hash
-  uint64_t prefix;  // its first eight bytes (lr__prefix)
-  uint64_t n;       // its length
+  uint64_t prefix;  // its first (up to) eight bytes, the rest zero
+  uint32_t h;       // its hash
+  uint32_t n;       // its length (UINT32_MAX for any longer one: then compared in full)
 };
-constexpr int64_t kFirstSlots = 1024;
 
-inline uint64_t lr__hash(const char* s, size_t n) {
-  uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a
-  for (size_t i = 0; i < n; ++i) {
-    h ^= static_cast<unsigned char>(s[i]);
-    h *= 0x100000001b3ull;
-  }
-  return h ^ (h >> 29);
-}
-
-// A string waiting for the tree: its first eight bytes as a big-endian number (zero-padded, so
-// the numbers order as the texts do) and its tree node.
-struct lr__pending {
+// A matched string about to be interned: its bytes, hash and prefix.
+struct lr__key {
+  const char* s;
+  size_t n;
   uint64_t prefix;
-  Xt* q;
+  uint32_t h;
 };
 
-inline uint64_t lr__prefix(const char* s, size_t n) {
+constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+
+// The first `n` (< 8) bytes at `s` as a little-endian number; `safe` when eight bytes may be
+// read from `s`.
+inline uint64_t lr__bytes(const char* s, size_t n, bool safe) {
   uint64_t v = 0;
-  for (size_t i = 0; i < 8; ++i) {
-    v = v << 8 | (i < n ? static_cast<unsigned char>(s[i]) : 0u);
+  if (safe) {
+    std::memcpy(&v, s, 8);
+    return n == 0 ? 0 : v & (~uint64_t{0} >> (64 - 8 * n));
   }
+  for (size_t i = 0; i < n; ++i) v |= uint64_t{static_cast<unsigned char>(s[i])} << (8 * i);
   return v;
 }
 
-// The slot of the string `k` with hash `h`: the one holding it, or the free one where it goes.
-inline lr__slot* lr__probe(lr__slot* slots, int64_t size, const lr__span& k, uint64_t h,
-                           uint64_t prefix) {
-  uint64_t mask = static_cast<uint64_t>(size) - 1;
-  for (uint64_t i = h & mask;; i = (i + 1) & mask) {
-    lr__slot* q = slots + i;
-    if (q->s == nullptr) return q;
-    if (q->h == h && q->n == k.n && q->prefix == prefix &&
-        (k.n <= 8 || std::memcmp(q->s + 8, k.s + 8, k.n - 8) == 0)) {
-      return q;
-    }
+// The key of the `n` bytes at `s`; `end` is the last byte that may be read (the text's NUL).
+inline lr__key lr__key_of(const char* s, size_t n, const char* end) {
+  lr__key k{s, n, 0, 0};
+  uint64_t h = n * kMul;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s + i, 8);
+    if (i == 0) k.prefix = w;
+    h = (h ^ w) * kMul;
+    h ^= h >> 29;
   }
-}
-
-void lr__add_pending(LR_P* p, Xt* q, uint64_t prefix) {
-  if (p->pending_count == p->pending_slots) {
-    int64_t size = p->pending_slots ? p->pending_slots * 2 : kFirstSlots;
-    if (size > INT64_MAX / 2 / static_cast<int64_t>(sizeof(lr__pending))) {
-      m_fatal_out_of_memory();
-    }
-    void* fresh = m_alloc_area(static_cast<size_t>(size) * sizeof(lr__pending));
-    if (p->pending_count) {
-      std::memcpy(fresh, p->pending, static_cast<size_t>(p->pending_count) * sizeof(lr__pending));
-    }
-    m_free_area(p->pending);
-    p->pending = fresh;
-    p->pending_slots = size;
+  if (i < n) {
+    uint64_t w = lr__bytes(s + i, n - i, s + i + 8 <= end + 1);
+    if (i == 0) k.prefix = w;
+    h = (h ^ w) * kMul;
   }
-  static_cast<lr__pending*>(p->pending)[p->pending_count++] = {prefix, q};
+  h ^= h >> 32;
+  k.h = static_cast<uint32_t>(h);
+  return k;
 }
 
 // Doubles the index (or makes the first one) and moves every string over.
@@ -150,6 +151,34 @@ void lr__grow_strings(LR_P* p) {
   p->string_slots = size;
 }
 
+// Makes sure the index has room for one more string, and prefetches the key's first slot.
+inline void lr__intern_ready(LR_P* p, const lr__key& k) {
+  if (2 * (p->string_count + 1) > p->string_slots) lr__grow_strings(p);
+  const lr__slot* slots = static_cast<const lr__slot*>(p->strings);
+  __builtin_prefetch(slots + (k.h & (static_cast<uint64_t>(p->string_slots) - 1)));
+}
+
+// The interned copy of the key's bytes (lr__intern_ready first).
+inline const char* lr__intern(LR_P* p, const lr__key& k) {
+  const uint32_t n32 = k.n >= UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(k.n);
+  lr__slot* slots = static_cast<lr__slot*>(p->strings);
+  uint64_t mask = static_cast<uint64_t>(p->string_slots) - 1;
+  for (uint64_t i = k.h & mask;; i = (i + 1) & mask) {
+    lr__slot* q = slots + i;
+    if (q->s == nullptr) {
+      char* copy = m_text(p->m, k.s, k.n);
+      *q = {copy, k.prefix, k.h, n32};
+      ++p->string_count;
+      return copy;
+    }
+    if (q->h == k.h && q->n == n32 && q->prefix == k.prefix &&
+        (k.n <= 8 || (std::memcmp(q->s + 8, k.s + 8, k.n - 8) == 0 &&
+                      (n32 < UINT32_MAX || q->s[k.n] == '\0')))) {
+      return q->s;
+    }
+  }
+}
+
 // The most reductions in a row that consume no text and do not shrink the stack before a table
 // counts as cycling (note [table faults]): at a fixed stack depth each state can come up once.
 inline int64_t lr__idle_limit(const LR2* lr) { return 2 * static_cast<int64_t>(lr->Ss) + 2; }
@@ -159,11 +188,12 @@ inline bool lr__fault(LR_P* p, const char* why) {
   return false;
 }
 
-// Makes room for one more entry above `current`: the stack moves into an array of twice the
-// size in the stack area (the old array stays there unused).
-void lr__grow(LR_P* p) {
+// Makes room for `more` entries above `current`: the stack moves into an array of twice the
+// size (or more) in the stack area (the old array stays there unused).
+[[gnu::noinline]] void lr__grow(LR_P* p, int64_t more) {
   int64_t used = p->current - p->base + 1;
   int64_t size = p->stack_size * 2;
+  while (size < used + more) size *= 2;
   LR_PS* s = m_new_array<LR_PS>(p->sm, static_cast<size_t>(size));
   std::memcpy(s, p->base, static_cast<size_t>(used) * sizeof(LR_PS));
   p->stack = p->base = s;
@@ -172,10 +202,363 @@ void lr__grow(LR_P* p) {
   p->top = s + size;
 }
 
-// Hangs `child` below `parent`; refuses a node that already has a parent (note [table faults]).
-inline bool lr__append(LR_P* p, LR_PT* parent, LR_PT* child) {
-  if (child->Pl.u != nullptr) return lr__fault(p, "a node would be hung twice");
-  x_list_append(&parent->PL, &child->Pl);
+// note [prefault]: on a large text the nodes take most of the memory of a parse, and the
+// kernel's work of handing out their pages (a fault per page, zeroing) costs about as much as
+// the parse itself. A helper thread asks for the pages of the next node block while the parse
+// fills the current one (MADV_POPULATE_WRITE: the pages are made present, their zero content
+// is left as it is), so that work runs beside the parse instead of inside it. Where the
+// kernel lacks that call the parse simply takes the faults itself.
+struct lr__prefault {
+  std::mutex mu;
+  std::condition_variable cv;
+  std::vector<std::pair<uintptr_t, size_t>> todo;
+  bool stop = false;
+  std::thread th;
+  lr__prefault() : th([this] { run(); }) {}
+  ~lr__prefault() {
+    {
+      std::lock_guard<std::mutex> hold(mu);
+      stop = true;
+    }
+    cv.notify_one();
+    th.join();
+  }
+  void post(const void* from, const void* to) {
+    uintptr_t a = (reinterpret_cast<uintptr_t>(from) + kPage - 1) & ~uintptr_t{kPage - 1};
+    uintptr_t b = reinterpret_cast<uintptr_t>(to) & ~uintptr_t{kPage - 1};
+    if (b <= a) return;
+    {
+      std::lock_guard<std::mutex> hold(mu);
+      todo.emplace_back(a, b - a);
+    }
+    cv.notify_one();
+  }
+  void run() {
+    for (;;) {
+      std::pair<uintptr_t, size_t> r;
+      {
+        std::unique_lock<std::mutex> hold(mu);
+        cv.wait(hold, [this] { return stop || !todo.empty(); });
+        if (stop) return;
+        r = todo.front();
+        todo.erase(todo.begin());
+      }
+      (void)::madvise(reinterpret_cast<void*>(r.first), r.second, kPopulateWrite);
+    }
+  }
+};
+
+// Ends the helper thread of note [prefault], if there is one.
+void lr__prefault_end(LR_P* p) {
+  delete static_cast<lr__prefault*>(p->prefault);
+  p->prefault = nullptr;
+}
+
+[[gnu::noinline]] void lr__more_nodes(LR_P* p) {
+  const size_t block = static_cast<size_t>(kNodeBlock);
+  if (p->node_next != nullptr) {
+    p->node_at = p->node_next;
+    p->node_next = nullptr;
+  } else {
+    p->node_at = m_new_array<LR_PT>(p->m, block);
+  }
+  p->node_end = p->node_at + kNodeBlock;
+  if (p->end - p->text < kPrefaultText) return;
+  if (p->prefault == nullptr) {
+    if (++p->node_blocks < 2) return;  // the first block tells nothing yet
+    p->prefault = new lr__prefault();
+  }
+  p->node_next = m_new_array<LR_PT>(p->m, block);
+  static_cast<lr__prefault*>(p->prefault)->post(p->node_next, p->node_next + kNodeBlock);
+}
+
+// A new node named by `named`, with the white-space counters of the last real skip.
+inline LR_PT* lr__node(LR_P* p, LR2_RC* named) {
+  if (p->node_at == p->node_end) lr__more_nodes(p);
+  LR_PT* pt = p->node_at++;
+  ++p->pts;
+  pt->rc = named;
+  pt->x = nullptr;
+  pt->n = nullptr;
+  pt->chars = lr__count32(p->space.chars);
+  pt->lines = lr__count32(p->space.lines);
+  return pt;
+}
+
+// White space of the default skipper: bytes 8 to 13, 26 and 32.
+inline bool lr__blank(unsigned char ch) { return (ch >= 8 && ch <= 13) || ch == 26 || ch == 32; }
+
+// The skip from `a`. The look-ahead and the string reduction after it skip from the same
+// position, so the last skip is kept (for the skipper it came from).
+inline const char* lr__skip(LR_P* p, LR_SPACE* space, const char* a) {
+  LR2_SEPARATOR sep = p->lr->separator;
+  // note [which skipper]: the built-in skipping, unless a SKIP definition or a client's
+  // separator says otherwise.
+  const bool plain = sep == lr_separator || (sep == nullptr && p->lr->skip == nullptr);
+  if (plain) {
+    unsigned char ch = static_cast<unsigned char>(*a);
+    if (!lr__blank(ch) && ch != '/') {
+      space->chars = space->lines = 0;
+      return a;
+    }
+  }
+  if (a == p->skip_from && sep == p->skip_by) {
+    *space = p->skip_space;
+    return p->skip_to;
+  }
+  const char* to = plain ? lr_separator(space, a) : lr_skip(p, space, a);
+  p->skip_from = a;
+  p->skip_by = sep;
+  p->skip_to = to;
+  p->skip_space = *space;
+  return to;
+}
+
+// Matching a terminal string (lr_locate_string) on the engine form.
+inline bool lr__locate(LR_P* p, LR2_S** S, const char** C, int32_t R) {
+  if (p->look_from == *S && p->look_at == *C && p->look_table == R) {
+    *S = p->look_to;
+    *C = p->look_end;
+    p->idle = p->run = 0;
+    return true;
+  }
+  const LR2* lr = p->lr;
+  const uint8_t* cls = lr->cls;
+  LR2_S* const states = lr->S;
+  const unsigned char* c = reinterpret_cast<const unsigned char*>(*C);
+  const unsigned char* end = reinterpret_cast<const unsigned char*>(p->end);
+  const LR2_S* s = *S;
+  LR2_S* found = nullptr;
+  const unsigned char* after = nullptr;
+  while (c != end) {
+    int32_t t = s->next[R][cls[*c]];
+    if (t < 0) break;
+    s = states + t;
+    ++c;
+    if (s->REACTION != nullptr) {
+      found = const_cast<LR2_S*>(s);
+      after = c;
+    }
+  }
+  if (found == nullptr) return false;
+  *S = found;
+  *C = reinterpret_cast<const char*>(after);
+  p->idle = p->run = 0;
+  return true;
+}
+
+// The simulated reduction of lr_reduce_1 on the engine form.
+inline const LR2_RX* lr__reduce_1(const LR_P* p, const LR2_S** STATE, LR_PS** CURRENT,
+                                  int64_t step) {
+  const LR2_S* s = *STATE;
+  if (s->reduce == nullptr) return nullptr;
+  int64_t n = s->reduce->nt;
+  LR_PS* cur = *CURRENT;
+  // Only the first reduction after a terminal string may uncover the top entry itself; after
+  // it, the entries below the simulated top are the real ones (note [table faults]).
+  if (n < 0 || (n == 0 && (step > 0 || p->run > 0)) || n > cur - p->base) return nullptr;
+  LR_PS* u = cur - n;
+  if (u > p->current) return nullptr;
+  const LR2_RX* a = lr__reaction(s, u->state);
+  if (a == nullptr) return nullptr;
+  *CURRENT = u + a->push;
+  *STATE = a->to;
+  return a;
+}
+
+// The reduction look-ahead (lr_reduce_search) on the engine form.
+int64_t lr__search(LR_P* p, LR2_S* S, const char* C, int32_t j) {
+  if (S->reduce == nullptr) return 0;
+  const LR2* lr = p->lr;
+  const uint8_t* cls = lr->cls;
+  LR2_S* const states = lr->S;
+  const unsigned char* end = reinterpret_cast<const unsigned char*>(p->end);
+  int64_t I = -1;
+  int64_t R = 0;
+  const LR2_S* from = nullptr;
+  const LR2_S* to = nullptr;
+  const char* at = nullptr;
+  const char* look = nullptr;
+  const LR2_S* s = S;
+  LR_PS* cur = p->current;
+  const int64_t limit = p->idle_limit;
+  int64_t same = 0;
+  for (int64_t r = 1;; ++r) {
+    LR_PS* before = cur;
+    const LR2_RX* a = lr__reduce_1(p, &s, &cur, r - 1);
+    if (a == nullptr) break;
+    if (look == nullptr && a->kind != kReduceSubstring) look = lr__skip(p, &p->space2, C);
+    const char* start = look ? look : C;
+    const unsigned char* c = reinterpret_cast<const unsigned char*>(start);
+    const LR2_S* w = s;
+    for (int64_t i = 0; c != end; ++i, ++c) {
+      int32_t t = w->next[j][cls[*c]];
+      if (t < 0) break;
+      w = states + t;
+      if (w->REACTION != nullptr && i > I) {
+        I = i;
+        R = r;
+        from = s;
+        to = w;
+        at = start;
+      }
+    }
+    if (s->reduce == nullptr) break;
+    same = cur < before ? 0 : same + 1;
+    if (same > limit) break;
+    // Once the look-ahead position is fixed, deeper reductions can only win with a longer
+    // string; when no walk from that byte can be longer, the search is over.
+    if (look != nullptr &&
+        I + 1 >= (look == p->end ? 0 : lr->walk_max[j * lr->classes + cls[static_cast<unsigned char>(*look)]])) {
+      break;
+    }
+  }
+  if (R > 0) {
+    p->look_from = const_cast<LR2_S*>(from);
+    p->look_at = at;
+    p->look_table = j;
+    p->look_to = const_cast<LR2_S*>(to);
+    p->look_end = at + I + 1;
+  }
+  return R;
+}
+
+// The string node for the text from `*C` to `c`; then `*C` = `c`. One-byte and empty strings
+// come from the record's direct tables.
+inline LR_PT* lr__string_node(LR_P* p, LR2_RC* named, const char** C, const char* c) {
+  const size_t n = static_cast<size_t>(c - *C);
+  LR_PT* pt = lr__node(p, named);
+  const char* t;
+  if (n == 1 && p->single[static_cast<unsigned char>(**C)] != nullptr) {
+    t = p->single[static_cast<unsigned char>(**C)];
+  } else {
+    lr__key k = lr__key_of(*C, n, p->end);
+    lr__intern_ready(p, k);
+    t = lr__intern(p, k);
+    if (n == 1) p->single[static_cast<unsigned char>(**C)] = t;
+  }
+  pt->x = const_cast<char*>(t);
+  *C = c;
+  return pt;
+}
+
+// One reduction (lr_reduce) on the engine form.
+inline bool lr__reduce(LR_P* p, LR2_S** S, const char** C, const char** c) {
+  LR2_S* s = *S;
+  if (s->reduce == nullptr) return lr__fault(p, "a state without a rule was to reduce");
+  int64_t n = s->reduce->nt;
+  if (n < 0 || n > p->current - p->base) {
+    return lr__fault(p, "a reduction would pop below the bottom of the stack");
+  }
+  if (n == 0 && p->run > 0) {
+    return lr__fault(p, "a reduction without non-terminal components follows no string");
+  }
+  LR_PS* u = p->current - n;
+  const LR2_RX* a = lr__reaction(s, u->state);
+  if (a == nullptr) return lr__fault(p, "a reduction has no reaction for the uncovered state");
+  if (++p->idle > p->idle_limit) {
+    return lr__fault(p, "the reductions run in a cycle that consumes no text");
+  }
+  LR_PT* result = nullptr;
+  LR_PT* last = nullptr;
+  if (a->kind != kReduceSubstring) {
+    if (a->kind > kReduceSubstring) return lr__fault(p, "a non terminal has an unknown reduce kind");
+    if (a->repeat == kRepeatLoop) {
+      LR_PT* list = u->pt;
+      if (list == nullptr || list->n != nullptr || lr_pt_named(list)->string) {
+        return lr__fault(p, "a repetition continues without its list");
+      }
+    }
+    LR_PT* pt;
+    if (a->kind == kReduceString) {
+      pt = lr__string_node(p, a->node, C, *c);
+      *c = *C = lr__skip(p, &p->space, *c);
+    } else {
+      pt = lr__node(p, a->node);
+      LR_PT* prev = nullptr;
+      LR_PT* const tag = lr__tag(pt);
+      for (LR_PS* e = u + 1; e <= p->current; ++e) {
+        LR_PT* child = e->pt;
+        if (child == nullptr) continue;
+        if (child->n != nullptr) return lr__fault(p, "a node would be hung twice");
+        if (prev != nullptr) {
+          prev->n = child;
+        } else {
+          pt->x = child;
+        }
+        child->n = tag;
+        prev = child;
+      }
+      last = prev;
+    }
+    result = pt;
+    if (a->repeat == kRepeatEnter) {
+      result = lr__node(p, a->list);
+      result->x = pt;
+      pt->n = lr__tag(result);
+      last = pt;
+    } else if (a->repeat == kRepeatLoop) {
+      // A faulty table can hand the list itself to the new element (the same node on two
+      // entries); hanging the element below it then would close a cycle.
+      result = u->pt;
+      LR_PT* end = u->last;
+      if (result->n != nullptr || (end == nullptr ? result->x != nullptr : end->n != lr__tag(result))) {
+        return lr__fault(p, "a repetition continues without its list");
+      }
+      if (end == nullptr) {
+        result->x = pt;
+      } else {
+        end->n = pt;
+      }
+      pt->n = lr__tag(result);
+      last = pt;
+    }
+  }
+  LR_PS* w = u + a->push;
+  if (w < p->current) p->idle = 0;
+  ++p->run;
+  if (w >= p->top) {
+    lr__grow(p, 1);
+    w = p->current + 1;
+  }
+  w->pt = result;
+  w->state = a->to;
+  w->c = *C;
+  w->last = last;
+  p->current = w;
+  *S = a->to;
+  return true;
+}
+
+// note [string scanner]: follows the scanner's configurations from state `*S` at `*c` and
+// writes the entries of the last one reached. False when not a single byte was taken.
+inline bool lr__scan(LR_P* p, LR2_S** S, const char* C, const char** c) {
+  const LR2* lr = p->lr;
+  int32_t k = (*S)->scan;
+  if (k == 0 || p->current->state != *S) return false;
+  if (p->look_from == *S && p->look_at == *c && p->look_table == 0) return false;
+  const uint8_t* cls = lr->cls;
+  const int32_t* next = lr->scan_next;
+  const int64_t classes = lr->classes;
+  const unsigned char* q = reinterpret_cast<const unsigned char*>(*c);
+  const unsigned char* end = reinterpret_cast<const unsigned char*>(p->end);
+  int64_t row = k * classes;  // the scanner's rows are numbered times `classes`
+  while (q != end) {
+    int32_t next_row = next[row + cls[*q]];
+    if (next_row == 0) break;
+    row = next_row;
+    ++q;
+  }
+  if (q == reinterpret_cast<const unsigned char*>(*c)) return false;
+  const LR2_SCAN& g = lr->scan[row / classes];
+  if (p->current + g.depth >= p->top) lr__grow(p, g.depth);
+  LR_PS* e = p->current;
+  for (int32_t i = 0; i < g.depth; ++i) e[1 + i] = {lr->S + g.entries[i], nullptr, C, nullptr};
+  p->current = e + g.depth;
+  *S = lr->S + g.state;
+  *c = reinterpret_cast<const char*>(q);
+  p->idle = g.idle;
+  p->run = 1;
   return true;
 }
 
@@ -214,7 +597,7 @@ const char* lr_separator(LR_SPACE* space, const char* a) {
     if (ch == '\n') {
       ++lines;
       chars = 0;
-    } else if ((ch >= 8 && ch <= 13) || ch == 26 || ch == 32) {
+    } else if (lr__blank(ch)) {
       ++chars;
     } else {
       break;
@@ -229,12 +612,15 @@ done:
 
 // A client's skipper may end anywhere: a result outside the rest of the text ends the text.
 const char* lr_skip(const LR_P* p, LR_SPACE* space, const char* a) {
-  LR2_SEPARATOR sep = p->lr->separator ? p->lr->separator : lr_separator;
-  const char* r = sep(space, a);
+  const LR2* t = p->lr;
+  const char* r = t->separator ? t->separator(space, a)
+                  : t->skip    ? t->skip(t, a, p->end, &space->chars, &space->lines)
+                               : lr_separator(space, a);
   return r >= a && r <= p->end ? r : p->end;
 }
 
 LR_P* lr_parse_create(LR2* lr, const char* text, size_t length, bool copy, int64_t stack_size) {
+  lr2_prepare(lr);
   if (length == LR_TEXT_NUL) length = std::strlen(text);
   // The first block: a node per non terminal, the record and the text (copied or not, the
   // nodes of a text take at least that much).
@@ -259,24 +645,34 @@ LR_P* lr_parse_create(LR2* lr, const char* text, size_t length, bool copy, int64
   p->top = p->base + stack_size;
   p->base->state = lr->start_state;
   p->base->c = p->text;
+  p->idle_limit = lr__idle_limit(lr);
   return p;
 }
 
 void lr_parse_strings(LR_P* p) {
-  lr__pending* w = static_cast<lr__pending*>(p->pending);
-  std::sort(w, w + p->pending_count, [](const lr__pending& a, const lr__pending& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    return std::strcmp(x_tree_key_text(a.q), x_tree_key_text(b.q)) < 0;
-  });
-  for (int64_t i = 0; i < p->pending_count; ++i) {
-    (void)x_tree_put(&p->T, w[i].q);  // each string is interned once
+  if (p->strings_in_T == p->string_count) return;
+  std::vector<const char*> all;
+  all.reserve(static_cast<size_t>(p->string_count));
+  const lr__slot* slots = static_cast<const lr__slot*>(p->strings);
+  for (int64_t i = 0; i < p->string_slots; ++i) {
+    if (slots[i].s != nullptr) all.push_back(slots[i].s);
   }
-  p->pending_count = 0;
+  std::sort(all.begin(), all.end(),
+            [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
+  const bool fresh = p->strings_in_T == 0;
+  for (const char* s : all) {
+    if (!fresh && x_tree_get(&p->T, s) != nullptr) continue;
+    Xt* q = m_new<Xt>(p->m);
+    q->k = s;
+    q->d = const_cast<char*>(s);
+    (void)x_tree_put(&p->T, q);  // each string is interned once
+  }
+  p->strings_in_T = p->string_count;
 }
 
 void lr_parse_free(LR_P* p) {
   if (p == nullptr) return;
-  m_free_area(p->pending);
+  lr__prefault_end(p);
   m_free_area(p->strings);
   m_close(p->sm);
   m_close(p->m);
@@ -287,204 +683,37 @@ void lr_parse_free(LR_P* p) {
 // position. The result of a walk depends on the state, the position and the table alone, so it
 // is kept and matching takes it instead of walking the same characters again.
 int32_t lr_locate_string(LR_P* p, LR2_S** S, const char** C, int32_t R) {
-  if (p->look_from == *S && p->look_at == *C && p->look_table == R) {
-    *S = p->look_to;
-    *C = p->look_end;
-    p->idle = p->run = 0;
-    return 1;
-  }
-  const char* c = *C;
-  const char* end = p->end;
-  LR2_S* s = *S;
-  LR2_S* found = nullptr;
-  const char* after = nullptr;
-  while (c != end) {
-    LR2_At* at = lr__terminal(s->t[R], static_cast<unsigned char>(*c));
-    if (at == nullptr) break;
-    s = at->to;
-    ++c;
-    if (s->REACTION != nullptr) {
-      found = s;
-      after = c;
-    }
-  }
-  if (found == nullptr) return 0;
-  *S = found;
-  *C = after;
-  p->idle = p->run = 0;
-  return 1;
+  lr2_prepare(p->lr);
+  return lr__locate(p, S, C, R) ? 1 : 0;
 }
 
 int32_t lr_reduce_1(LR_P* p, LR2_S** STATE, LR_PS** CURRENT, LR2_A** ACTION, int64_t step) {
+  lr2_prepare(p->lr);
   const LR2_S* s = *STATE;
-  if (s->reduce == nullptr) return 0;
-  int64_t n = s->reduce->nt;
-  LR_PS* cur = *CURRENT;
-  // Only the first reduction after a terminal string may uncover the top entry itself; after
-  // it, the entries below the simulated top are the real ones (note [table faults]).
-  if (n < 0 || (n == 0 && (step > 0 || p->run > 0)) || n > cur - p->base) return 0;
-  LR_PS* u = cur - n;
-  if (u > p->current) return 0;
-  LR2_A* a = lr__reaction(s, u->state->states);
+  const LR2_RX* a = lr__reduce_1(p, &s, CURRENT, step);
   if (a == nullptr) return 0;
-  *CURRENT = u + a->push;
-  *STATE = a->to;
-  *ACTION = a;
+  *STATE = const_cast<LR2_S*>(s);
+  *ACTION = a->a;
   return 1;
 }
 
 int64_t lr_reduce_search(LR_P* p, LR2_S* S, const char* C, int32_t j) {
-  if (S->reduce == nullptr) return 0;
-  int64_t I = -1;
-  int64_t R = 0;
-  LR2_S* from = nullptr;
-  LR2_S* to = nullptr;
-  const char* at = nullptr;
-  const char* look = nullptr;
-  LR2_S* s = S;
-  LR_PS* cur = p->current;
-  const int64_t limit = lr__idle_limit(p->lr);
-  int64_t same = 0;
-  for (int64_t r = 1;; ++r) {
-    LR_PS* before = cur;
-    LR2_A* a = nullptr;
-    if (!lr_reduce_1(p, &s, &cur, &a, r - 1)) break;
-    if (look == nullptr && a->rc->nt->reduce_action != kReduceSubstring) {
-      look = lr_skip(p, &p->space2, C);
-    }
-    const char* c = look ? look : C;
-    const char* start = c;
-    LR2_S* w = s;
-    for (int64_t i = 0; c != p->end; ++i, ++c) {
-      LR2_At* t = lr__terminal(w->t[j], static_cast<unsigned char>(*c));
-      if (t == nullptr) break;
-      w = t->to;
-      if (w->REACTION != nullptr && i > I) {
-        I = i;
-        R = r;
-        from = s;
-        to = w;
-        at = start;
-      }
-    }
-    if (s->reduce == nullptr) break;
-    same = cur < before ? 0 : same + 1;
-    if (same > limit) break;
-  }
-  if (R > 0) {
-    p->look_from = from;
-    p->look_at = at;
-    p->look_table = j;
-    p->look_to = to;
-    p->look_end = at + I + 1;
-  }
-  return R;
+  lr2_prepare(p->lr);
+  return lr__search(p, S, C, j);
 }
 
 LR_PT* lr_create_pt(LR_P* p, const LR2_S* s, LR2_RC* rc) {
-  ++p->pts;
-  LR_PT* pt = m_new<LR_PT>(p->m);
-  pt->rc = rc;
-  pt->k = s->reduce ? s->reduce->rule_name : nullptr;
-  pt->PL.d = pt;
-  pt->Pl.d = pt;
-  pt->chars = p->space.chars;
-  pt->lines = p->space.lines;
-  return pt;
+  return lr__node(p, lr2_named_rc(p->m, rc, s->reduce ? s->reduce->rule_name : nullptr, false));
 }
 
 LR_PT* lr_create_string_pt(LR_P* p, const LR2_S* s, LR2_RC* rc, const char** C, const char* c) {
-  lr__span key{*C, static_cast<size_t>(c - *C)};
-  if (2 * (p->string_count + 1) > p->string_slots) lr__grow_strings(p);
-  uint64_t h = lr__hash(key.s, key.n);
-  uint64_t prefix = lr__prefix(key.s, key.n);
-  lr__slot* slot = lr__probe(static_cast<lr__slot*>(p->strings), p->string_slots, key, h, prefix);
-  const char* t = slot->s;
-  if (t == nullptr) {
-    char* copy = m_text(p->m, key.s, key.n);
-    Xt* q = m_new<Xt>(p->m);
-    q->k = copy;
-    q->d = copy;
-    lr__add_pending(p, q, prefix);
-    slot->s = t = copy;
-    slot->h = h;
-    slot->prefix = prefix;
-    slot->n = key.n;
-    ++p->string_count;
-  }
-  LR_PT* pt = lr_create_pt(p, s, rc);
-  pt->t = t;
-  *C = c;
-  return pt;
+  LR2_RC* named = lr2_named_rc(p->m, rc, s->reduce ? s->reduce->rule_name : nullptr, true);
+  return lr__string_node(p, named, C, c);
 }
 
 int32_t lr_reduce(LR_P* p, LR2_S** S, const char** C, const char** c) {
-  LR2_S* s = *S;
-  if (s->reduce == nullptr) return lr__fault(p, "a state without a rule was to reduce");
-  int64_t n = s->reduce->nt;
-  if (n < 0 || n > p->current - p->base) {
-    return lr__fault(p, "a reduction would pop below the bottom of the stack");
-  }
-  if (n == 0 && p->run > 0) {
-    return lr__fault(p, "a reduction without non-terminal components follows no string");
-  }
-  LR_PS* u = p->current - n;
-  LR2_A* a = lr__reaction(s, u->state->states);
-  if (a == nullptr) return lr__fault(p, "a reduction has no reaction for the uncovered state");
-  if (++p->idle > lr__idle_limit(p->lr)) {
-    return lr__fault(p, "the reductions run in a cycle that consumes no text");
-  }
-  LR2_RC* rc = a->rc;
-  LR2_NT* nt = rc->nt;
-  LR_PT* result = nullptr;
-  switch (nt->reduce_action) {
-    case kReduceSubstring:
-      break;
-    case kReduceString:
-    case kReduceNode: {
-      if (a->repeat == kRepeatLoop && (u->pt == nullptr || u->pt->Pl.u != nullptr)) {
-        return lr__fault(p, "a repetition continues without its list");
-      }
-      LR_PT* pt;
-      if (nt->reduce_action == kReduceString) {
-        pt = lr_create_string_pt(p, s, rc, C, *c);
-        *c = *C = lr_skip(p, &p->space, *c);
-      } else {
-        pt = lr_create_pt(p, s, rc);
-        for (LR_PS* e = u + 1; e <= p->current; ++e) {
-          if (e->pt != nullptr && !lr__append(p, pt, e->pt)) return 0;
-        }
-      }
-      result = pt;
-      if (a->repeat == kRepeatEnter) {
-        result = lr_create_pt(p, s, rc);
-        result->k = nt->name;
-        (void)lr__append(p, result, pt);  // both are new
-      } else if (a->repeat == kRepeatLoop) {
-        // A faulty table can hand the list itself to the new element (the same node on two
-        // entries); hanging the element below it then would close a cycle.
-        result = u->pt;
-        if (result->Pl.u != nullptr) return lr__fault(p, "a repetition continues without its list");
-        (void)lr__append(p, result, pt);  // pt is new
-      }
-      break;
-    }
-    default:
-      return lr__fault(p, "a non terminal has an unknown reduce kind");
-  }
-  LR_PS* w = u + a->push;
-  if (w < p->current) p->idle = 0;
-  ++p->run;
-  if (w >= p->top) {
-    lr__grow(p);
-    w = p->current + 1;
-  }
-  w->pt = result;
-  w->state = a->to;
-  w->c = *C;
-  p->current = w;
-  *S = a->to;
-  return 1;
+  lr2_prepare(p->lr);
+  return lr__reduce(p, S, C, c) ? 1 : 0;
 }
 
 bool lr_parse_accepted(const LR_P* p, const char* c) {
@@ -500,28 +729,123 @@ void lr_parse_failed(LR_P* p, LR2_S* S, const char* c) {
 }
 
 XV* lr_linearize_tree(LR_P* p) {
+  if (p->V != nullptr) return p->V;
   if (p->pts > INT32_MAX) m_fatal_out_of_memory();
   XV* V = x_vector_new(p->m, static_cast<int32_t>(p->pts));
   p->V = V;
   LR_PT* root = p->parse_tree;
   if (root == nullptr) return V;
   // Pre-order without a stack: down to the first child, else on to the next sibling of the
-  // nearest node (the root excluded) that has one.
-  Xl* l = root->PL.f;
-  while (l != nullptr && V->count < p->pts) {
-    LR_PT* pt = x_data<LR_PT>(l);
+  // nearest node (the root excluded) that has one; the end of a sibling chain leads to the
+  // parent (note [node layout]).
+  LR_PT* pt = lr_pt_first(root);
+  while (pt != nullptr && V->count < p->pts) {
     V->d[V->count++] = pt;
-    if (pt->PL.f != nullptr) {
-      l = pt->PL.f;
+    LR_PT* down = lr_pt_first(pt);
+    if (down != nullptr) {
+      pt = down;
       continue;
     }
-    while (l != nullptr && l->n == nullptr) {
-      LR_PT* parent = static_cast<LR_PT*>(l->u->d);
-      l = parent == root ? nullptr : &parent->Pl;
+    for (;;) {
+      LR_PT* next = lr_pt_next(pt);
+      if (next != nullptr) {
+        pt = next;
+        break;
+      }
+      LR_PT* up = lr_pt_up(pt);
+      if (up == nullptr || up == root) {
+        pt = nullptr;
+        break;
+      }
+      pt = up;
     }
-    if (l != nullptr) l = l->n;
   }
   return V;
+}
+
+// The one parse loop. It runs the phases of LR_BPTS from `r` and, after every reduction that
+// makes a node, asks `hook` (when given) whether to stop there.
+LR_PT* lr_parse_run(LR_P* p, LR_RUN* r, const LR_HOOK* hook) {
+  lr2_prepare(p->lr);
+  LR2_S* S = r->S;
+  const char* C = r->C;
+  const char* c = r->c;
+  int32_t phase = r->phase;
+  int64_t n = r->n;
+  bool retry = r->retry;
+  const char* const end = p->end;
+  // One reduction that resumes in phase `s` with `k` reductions left; true when the hook
+  // stopped the parse there.
+  auto reduce = [&](int32_t s, int64_t k) -> bool {
+    if (!lr__reduce(p, &S, &C, &c)) return false;
+    if (hook == nullptr) return false;
+    LR_PT* pt = p->current->pt;
+    if (pt == nullptr || pt->rc == nullptr || pt->rc->nt == nullptr) return false;
+    *r = {S, C, c, s, k, retry, false};
+    return hook->reached(hook->ctx, r, pt);
+  };
+  while (c != end && phase != bp_default && p->fault == nullptr) {
+    switch (phase) {
+      case bp_shift_primary:
+        if (S->scan != 0) (void)lr__scan(p, &S, C, &c);
+        if (c != end && lr__locate(p, &S, &c, 0)) {
+          if (reduce(bp_shift_primary, 0)) return p->current->pt;
+          phase = bp_shift_primary;
+        } else {
+          phase = bp_reduction_primary;
+        }
+        break;
+      case bp_shift_secondary:
+        if (lr__locate(p, &S, &c, 1)) {
+          if (reduce(bp_shift_primary, 0)) return p->current->pt;
+          phase = bp_shift_primary;
+        } else {
+          phase = bp_reduction_secondary;
+        }
+        break;
+      case bp_reduction_primary:
+        n = lr__search(p, S, c, 0);
+        phase = n == 0 ? bp_shift_secondary : bp_reduction_primary_n;
+        break;
+      case bp_reduction_secondary:
+        n = lr__search(p, S, c, 1);
+        if (n != 0) {
+          phase = bp_reduction_secondary_n;
+        } else if (!retry) {
+          retry = true;
+          phase = bp_shift_primary;
+        } else {
+          phase = bp_default;
+        }
+        break;
+      case bp_reduction_primary_n:
+      case bp_reduction_secondary_n: {
+        int32_t run = phase;
+        while (n > 0 && p->fault == nullptr) {
+          --n;
+          if (reduce(n > 0 ? run : bp_shift_primary, n)) return p->current->pt;
+        }
+        if (run == bp_reduction_secondary_n) retry = true;
+        phase = bp_shift_primary;
+        break;
+      }
+      default:
+        phase = bp_default;
+        break;
+    }
+  }
+  // The end: final reductions when only white space is left, then the end test is the
+  // caller's.
+  phase = bp_default;
+  if (p->fault == nullptr && lr__skip(p, &p->space2, c) == end) {
+    while (S->reduce != nullptr) {
+      if (reduce(bp_default, 0)) return p->current->pt;
+      if (p->fault != nullptr) break;
+    }
+  }
+  *r = {S, C, c, bp_default, 0, retry, true};
+  lr__prefault_end(p);
+  return nullptr;
 }
 
 void lr_parse_open(LR_P** P, LR2* lr, const char* text, const char* path, int64_t stack_size) {
@@ -535,34 +859,13 @@ void lr_parse_open_n(LR_P** P, LR2* lr, const char* text, size_t length, const c
   lr_file_path(path, &p->path, p->m);
   lr_file_name(nullptr, p->path, lr->name, ".PRS", &p->parse, p->m);
   lr_file_name(nullptr, p->path, lr->name, ".ERR", &p->error, p->m);
-  LR2_S* S = lr->start_state;
-  const char* c = lr_skip(p, &p->space, p->text);
-  const char* C = c;
-  bool ok = true;
-  while (ok && c != p->end) {
-    if (lr_locate_string(p, &S, &c, 0)) {
-      ok = lr_reduce(p, &S, &C, &c);
-      continue;
-    }
-    int64_t R = lr_reduce_search(p, S, c, 0);
-    if (R == 0 && lr_locate_string(p, &S, &c, 1)) {
-      ok = lr_reduce(p, &S, &C, &c);
-      continue;
-    }
-    if (R == 0) R = lr_reduce_search(p, S, c, 1);
-    if (R == 0) break;
-    while (ok && R-- > 0) ok = lr_reduce(p, &S, &C, &c);
-  }
-  if (ok && lr_skip(p, &p->space2, c) == p->end) {
-    while (S->reduce != nullptr && lr_reduce(p, &S, &C, &c)) {
-    }
-  }
-  lr_parse_strings(p);
-  if (lr_parse_accepted(p, c)) {
+  const char* c = lr__skip(p, &p->space, p->text);
+  LR_RUN r{lr->start_state, c, c, bp_shift_primary, 0, true, false};
+  (void)lr_parse_run(p, &r, nullptr);
+  if (lr_parse_accepted(p, r.c)) {
     p->parse_tree = p->current->pt;
-    lr_linearize_tree(p);
   } else {
-    lr_parse_failed(p, S, c);
+    lr_parse_failed(p, r.S, r.c);
   }
 }
 

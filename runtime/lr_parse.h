@@ -47,28 +47,79 @@ struct LR_PS {
                   // by string-part reductions
   const char* c;  // the string start when the entry was written; the text start in the bottom
                   // entry
+  LR_PT* last;    // the last child of `pt` (where a repetition appends its next item); null
+                  // when `pt` has no children
 };
 
-// One parse-tree node. Invariant: the nodes form a forest (a node is on at most one child list,
-// and no node is its own ancestor); a node held by a stack entry has no parent.
+// One parse-tree node: 32 bytes, laid out for a tree that only grows at its top.
+//
+// note [node layout]: a node holds its component, one word that is either its text (a string
+// node, which never has children) or its first child, its next sibling, and the two white-space
+// counters. The last child of a node has no next sibling; its `n` holds the parent's address
+// with bit 0 set instead, so the parent is found at the end of the sibling chain and a node
+// without parent has `n` null. Read nodes through the lr_pt_ functions below.
+//
+// Counters are 32-bit: a skip of white space counts at most INT32_MAX characters and line feeds
+// (a larger count stays at INT32_MAX).
+//
+// Invariant: the nodes form a forest (a node is on at most one child list, and no node is its
+// own ancestor); a node held by a stack entry has no parent.
 struct LR_PT {
-  const char* t;  // string node: the interned copy of the matched characters (equal strings
-                  // share one copy, in the parse area); null for every other node
-  int64_t chars;  // `space.chars` when the node was made (string node: the white space before
-                  // the string, characters after its last line feed)
-  int64_t lines;  // `space.lines` when the node was made (line feeds before a string node)
   LR2_RC* rc;     // the component through which the reduced non terminal entered its parent
-                  // rule: rc->nt is the node's non terminal; read for `choice` and `ignore`
-  const char* k;  // the node's name: the rule reduced (a repetition list node: the non
-                  // terminal's name)
-  Xl Pl;          // link in the parent's child list (d = this node); Pl.u = &parent->PL, null
-                  // for a node without parent
-  XL PL;          // the children in text order (d = this node)
+                  // rule: rc->nt is the node's non terminal, rc->choice and rc->ignore its
+                  // options; points into an LR2_RCK that also gives the name and the kind
+  void* x;        // string node: the interned text; other nodes: the first child or null
+  LR_PT* n;       // the next sibling; the last child: the parent's address | 1; null: no parent
+  int32_t chars;  // `space.chars` when the node was made (string node: the white space before
+                  // the string, characters after its last line feed)
+  int32_t lines;  // `space.lines` when the node was made (line feeds before a string node)
 };
+static_assert(sizeof(LR_PT) == 32, "a node is four words");
 
-// The parent of a node, or null.
+inline const LR2_RCK* lr_pt_named(const LR_PT* pt) {
+  return reinterpret_cast<const LR2_RCK*>(pt->rc);
+}
+// The node's name: the rule reduced (a repetition list node: the non terminal's name).
+inline const char* lr_pt_name(const LR_PT* pt) { return pt->rc ? lr_pt_named(pt)->k : nullptr; }
+// A string node's text (interned: equal texts share one copy, NUL-terminated); null otherwise.
+inline const char* lr_pt_text(const LR_PT* pt) {
+  return pt->rc && lr_pt_named(pt)->string ? static_cast<const char*>(pt->x) : nullptr;
+}
+inline LR2_RC* lr_pt_rc(const LR_PT* pt) { return pt->rc; }
+inline int32_t lr_pt_chars(const LR_PT* pt) { return pt->chars; }
+inline int32_t lr_pt_lines(const LR_PT* pt) { return pt->lines; }
+// The first child, in text order, or null.
+inline LR_PT* lr_pt_first(const LR_PT* pt) {
+  return pt->rc && lr_pt_named(pt)->string ? nullptr : static_cast<LR_PT*>(pt->x);
+}
+// The next sibling, or null.
+inline LR_PT* lr_pt_next(const LR_PT* pt) {
+  return (reinterpret_cast<uintptr_t>(pt->n) & 1) ? nullptr : pt->n;
+}
+// The parent, or null; it walks the later siblings of `pt` (note [node layout]).
 inline LR_PT* lr_pt_parent(const LR_PT* pt) {
-  return pt->Pl.u ? static_cast<LR_PT*>(pt->Pl.u->d) : nullptr;
+  const LR_PT* q = pt;
+  while (q->n != nullptr && !(reinterpret_cast<uintptr_t>(q->n) & 1)) q = q->n;
+  return reinterpret_cast<LR_PT*>(reinterpret_cast<uintptr_t>(q->n) & ~uintptr_t{1});
+}
+// Whether the node hangs below a parent.
+inline bool lr_pt_has_parent(const LR_PT* pt) { return pt->n != nullptr; }
+// The parent when `pt` is its last child, else null (a walk's step back up).
+inline LR_PT* lr_pt_up(const LR_PT* pt) {
+  uintptr_t n = reinterpret_cast<uintptr_t>(pt->n);
+  return (n & 1) ? reinterpret_cast<LR_PT*>(n & ~uintptr_t{1}) : nullptr;
+}
+// Hangs `child` (a node without parent) below `parent` as its last child, walking the children
+// already there; for trees built by hand. `parent` must not be a string node.
+inline void lr_pt_append(LR_PT* parent, LR_PT* child) {
+  LR_PT* last = lr_pt_first(parent);
+  if (last == nullptr) {
+    parent->x = child;
+  } else {
+    while (lr_pt_next(last) != nullptr) last = lr_pt_next(last);
+    last->n = child;
+  }
+  child->n = reinterpret_cast<LR_PT*>(reinterpret_cast<uintptr_t>(parent) | 1);
 }
 
 // The parse record, allocated in its own parse area `m`.
@@ -77,7 +128,7 @@ struct LR_P {
   LR_PT* parse_tree;       // root of the tree after a successful parse; null otherwise
   M* m;                    // the parse area (holds this record)
   XT T;                    // interned string values keyed by their text (T.d = this record);
-                           // complete once the parse has ended (see lr_parse_strings)
+                           // filled on demand by lr_parse_strings
   const char* text;        // the text being parsed: a copy in `m` (lr_parse_open) or the
                            // caller's buffer (stepping interface)
   char* path;              // directory prefix of the report names, ending in "/"
@@ -100,7 +151,8 @@ struct LR_P {
                            // LR2_NT (filled by lr_expected)
   char* next;              // the character codes that could have come next, ascending, NUL
                            // terminated, 257 bytes in `m` (filled by lr_expected); null before
-  XV* V;                   // every node of the tree but the root, in pre-order; null before success
+  XV* V;                   // every node of the tree but the root, in pre-order; null until
+                           // lr_linearize_tree builds it (on demand, after a successful parse)
   // --- beyond the classic record ---
   const char* end;        // one past the last text byte (the terminating NUL)
   const char* fault;      // note [table faults]: what stopped the parse, a constant text; null
@@ -109,18 +161,28 @@ struct LR_P {
                           // the stack (the cycle guard of note [table faults])
   int64_t run;            // reductions since the last terminal string
   int32_t report;         // result of the last report written: 0 written, 2 could not be written
-  void* strings;          // the engine's hash index over the strings of `T` (system memory,
+  int32_t box;            // tree drawings: 0 code page 437 box bytes, 1 UTF-8 box characters
+  void* strings;          // the engine's hash index of the interned strings (system memory,
                           // released by lr_parse_free); null before the first string
   int64_t string_slots;   // slots of that index (a power of two, or 0)
   int64_t string_count;   // strings in it
+  int64_t strings_in_T;   // strings of the index already put into `T`
+  const char* single[256];  // interned one-byte strings by their byte; null when not yet made
   LR2_S* look_from;       // note [look-ahead memo]: the state, position and table of the
   const char* look_at;    //   longest terminal string that the last fruitful look-ahead found;
   int32_t look_table;     //   look_from null when none
   LR2_S* look_to;         //   the state that string ends in
   const char* look_end;   //   the position after it
-  void* pending;          // interned strings not yet in `T` (system memory); null when none
-  int64_t pending_count;  // entries of `pending`
-  int64_t pending_slots;  // room of `pending`
+  LR_PT* node_at;         // the next free node of the current node block
+  LR_PT* node_end;        // the end of that block
+  LR_PT* node_next;       // the next node block, made ready ahead (note [prefault]); null
+  int64_t node_blocks;    // node blocks taken so far (until the helper thread starts)
+  void* prefault;         // the helper thread of note [prefault]; null when none runs
+  int64_t idle_limit;     // the cycle guard's limit for this table (note [table faults])
+  const char* skip_from;  // the last skip of white space: where it started, with which
+  LR2_SEPARATOR skip_by;  //   skipper, where it ended and what it counted (skip_from null
+  const char* skip_to;    //   before the first)
+  LR_SPACE skip_space;
 };
 
 // A text length meaning "up to the first NUL".
@@ -134,7 +196,8 @@ inline constexpr int64_t LR_STACK_SIZE = 1000;
 // area. `path` is the directory of the report files (a "/" is appended), or null for the
 // current directory; the reports are {path}{lr->name}.PRS and .ERR. `stack_size` is the first
 // size of the stack (at least 1; it grows when a text needs more). Success: `errors` 0,
-// `parse_tree` and `V` set. Failure: `errors` 1, `error_state` and `error_text` set, and the
+// `parse_tree` set (`V` and `T` are built on demand: lr_linearize_tree, lr_parse_strings).
+// Failure: `errors` 1, `error_state` and `error_text` set, and the
 // error report written.
 void lr_parse_open(LR_P** P, LR2* lr, const char* text, const char* path, int64_t stack_size);
 void lr_parse_open_n(LR_P** P, LR2* lr, const char* text, size_t length, const char* path,
@@ -181,11 +244,47 @@ LR_PT* lr_create_pt(LR_P* p, const LR2_S* s, LR2_RC* rc);
 // Makes a string node for the text from `*C` to `c` (interned in `T`), then sets `*C` to `c`.
 LR_PT* lr_create_string_pt(LR_P* p, const LR2_S* s, LR2_RC* rc, const char** C, const char* c);
 
-// Puts the strings interned since the last call into `T`. The engine interns through a hash
-// index and fills `T` when a parse ends (lr_parse_open, and the stepping interface before it
-// reaches the end-of-text or the error break point); a break-point procedure that reads `T`
-// in the middle of a parse calls this first.
+// Puts the strings interned so far into `T` (in byte order of the texts). The engine interns
+// through a hash index and fills `T` only when asked: a client of lr_parse_open that reads `T`
+// calls this first; the stepping interface calls it before it reaches the end-of-text or the
+// error break point.
 void lr_parse_strings(LR_P* p);
+
+// The phase in which the parse loop resumes.
+enum LR_BPTS : uint8_t {
+  bp_default = 0,                // end phase: final reductions and the end test
+  bp_shift_primary = 1,          // match a primary terminal string
+  bp_reduction_primary = 2,      // reduction look-ahead with the primary table
+  bp_reduction_primary_n = 3,    // primary reductions still to perform (count in `n`)
+  bp_shift_secondary = 4,        // match a secondary terminal string
+  bp_reduction_secondary = 5,    // reduction look-ahead with the secondary table
+  bp_reduction_secondary_n = 6,  // secondary reductions still to perform (count in `n`)
+};
+
+// Where the parse loop stands: what lr_parse_run resumes from and leaves behind.
+struct LR_RUN {
+  LR2_S* S;        // the current state
+  const char* C;   // the string start
+  const char* c;   // the scan position
+  int32_t phase;   // an LR_BPTS value: the phase to resume in
+  int64_t n;       // reductions still to perform in phase 3 or 6
+  bool retry;      // the secondary look-ahead found nothing once already (it then ends the
+                   // loop); true from the start of a parse
+  bool done;       // the loop and the final reductions have ended: the end test is next
+};
+
+// A caller's say after each reduction that made a node: `reached` gets the loop's position to
+// resume from and the node (held by the top entry); true stops the loop there.
+struct LR_HOOK {
+  bool (*reached)(void* ctx, const LR_RUN* r, LR_PT* pt);
+  void* ctx;
+};
+
+// The parse loop: runs from `r` until the text is consumed and the final reductions are made
+// (result null, `r->done` set, `r` the final position) or until `hook` stops it after a
+// reduction (result the node made, `r` the position to resume from). A table fault ends the
+// loop like the end of the text. lr_parse_open and the stepping interface both run it.
+LR_PT* lr_parse_run(LR_P* p, LR_RUN* r, const LR_HOOK* hook);
 
 // The end-of-input test after the last move: true when the scan position `c` is at the end of
 // the text, the top entry holds the end state and no table fault stopped the parse.
@@ -196,7 +295,7 @@ void lr_parse_strings(LR_P* p);
 void lr_parse_failed(LR_P* p, LR2_S* S, const char* c);
 
 // The node vector: every node below `parse_tree` in pre-order (root excluded), in the parse
-// area. Also stored in `V`. An empty vector when there is no tree.
+// area, built on the first call and stored in `V`. An empty vector when there is no tree.
 XV* lr_linearize_tree(LR_P* p);
 
 // --- Reports ---

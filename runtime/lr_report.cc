@@ -47,13 +47,47 @@ struct lr__buf {
 
 inline bool lr__visible(const LR_PT* pt) { return pt->rc != nullptr && !pt->rc->ignore; }
 
-// The first visible node from the link `l` on along its list, or null.
-inline LR_PT* lr__next_visible(const Xl* l) {
-  for (; l != nullptr; l = l->n) {
-    LR_PT* pt = x_data<LR_PT>(l);
+// The first visible node from `pt` on along its sibling chain, or null.
+inline LR_PT* lr__next_visible(LR_PT* pt) {
+  for (; pt != nullptr; pt = lr_pt_next(pt)) {
     if (lr__visible(pt)) return pt;
   }
   return nullptr;
+}
+
+// The UTF-8 forms of the box bytes (U+2500, U+2502, U+251C, U+2514): three bytes each, one
+// column each.
+const char* lr__utf8_box(unsigned char b) {
+  switch (b) {
+    case kHorizontal:
+      return "\xE2\x94\x80";
+    case kVertical:
+      return "\xE2\x94\x82";
+    case kTee:
+      return "\xE2\x94\x9C";
+    case kCorner:
+      return "\xE2\x94\x94";
+    default:
+      return nullptr;
+  }
+}
+
+// Writes the `n` bytes of a drawn line: as they are, or with the box bytes that the drawing
+// put there (`box` marks them) in UTF-8. Names keep their bytes in both forms.
+void lr__write_line(FILE* f, const unsigned char* s, const unsigned char* box, size_t n,
+                    bool utf8) {
+  if (!utf8) {
+    std::fwrite(s, 1, n, f);
+    return;
+  }
+  size_t from = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (!box[i]) continue;
+    std::fwrite(s + from, 1, i - from, f);
+    std::fputs(lr__utf8_box(s[i]), f);
+    from = i + 1;
+  }
+  std::fwrite(s + from, 1, n - from, f);
 }
 
 void lr__spaces(FILE* f, int64_t n) {
@@ -89,26 +123,38 @@ inline int64_t lr__text_column(int64_t d) {
 // Depths beyond kDrawDepth are drawn at that depth, so that a line never grows with the depth
 // of the text and the drawing stays in proportion to the tree.
 void lr__draw_line(FILE* f, const LR_PT* pt, int64_t depth, const unsigned char* bar, bool later,
-                   lr__buf<char>* line) {
+                   lr__buf<char>* line, lr__buf<unsigned char>* mark, bool utf8) {
   const int64_t d = depth < kDrawDepth ? depth : kDrawDepth;
   const int64_t K = lr__text_column(d);
   unsigned char* s = reinterpret_cast<unsigned char*>(line->need(static_cast<size_t>(K)));
+  unsigned char* box = mark->need(static_cast<size_t>(K));
   std::memset(s, ' ', static_cast<size_t>(K));
-  if (pt->t != nullptr) std::memset(s + 2 * d, kHorizontal, static_cast<size_t>(K - 2 * d));
-  if (pt->Pl.u != nullptr) {
-    if (2 * d - 1 >= 0) s[2 * d - 1] = kHorizontal;
-    if (2 * d - 2 >= 0) s[2 * d - 2] = later ? kTee : kCorner;
+  std::memset(box, 0, static_cast<size_t>(K));
+  auto put = [&](int64_t col, unsigned char b) {
+    s[col] = b;
+    box[col] = 1;
+  };
+  const char* text = lr_pt_text(pt);
+  if (text != nullptr) {
+    for (int64_t col = 2 * d; col < K; ++col) put(col, kHorizontal);
+  }
+  if (lr_pt_has_parent(pt)) {
+    if (2 * d - 1 >= 0) put(2 * d - 1, kHorizontal);
+    if (2 * d - 2 >= 0) put(2 * d - 2, later ? kTee : kCorner);
     for (int64_t e = d - 1; e >= 1; --e) {
-      if (bar[e]) s[2 * e - 2] = kVertical;
+      if (bar[e]) put(2 * e - 2, kVertical);
     }
   }
-  if (pt->k != nullptr) {
+  const char* k = lr_pt_name(pt);
+  if (k != nullptr) {
     size_t room = static_cast<size_t>(K - 2 * d);
-    size_t n = std::strlen(pt->k);
-    std::memcpy(s + 2 * d, pt->k, n < room ? n : room);
+    size_t n = std::strlen(k);
+    if (n > room) n = room;
+    std::memcpy(s + 2 * d, k, n);
+    std::memset(box + 2 * d, 0, n);
   }
-  std::fwrite(s, 1, static_cast<size_t>(K), f);
-  if (pt->t != nullptr) std::fputs(pt->t, f);
+  lr__write_line(f, s, box, static_cast<size_t>(K), utf8);
+  if (text != nullptr) std::fputs(text, f);
   std::fputc('\n', f);
 }
 
@@ -116,35 +162,37 @@ void lr__draw_line(FILE* f, const LR_PT* pt, int64_t depth, const unsigned char*
 
 void lr_print_parse_tree(LR_P* p, LR_PT* PT, FILE* f) { lr_print_parse_tree2(p, PT, f, 0); }
 
-void lr_print_parse_tree2(LR_P* /*p*/, LR_PT* PT, FILE* f, int64_t d0) {
+void lr_print_parse_tree2(LR_P* p, LR_PT* PT, FILE* f, int64_t d0) {
   if (PT == nullptr) {
     std::fputc('\n', f);
     return;
   }
   if (!lr__visible(PT)) return;
   if (d0 < 0) d0 = 0;
+  const bool utf8 = p != nullptr && p->box == 1;
   lr__buf<char> line;
-  lr__buf<unsigned char> bar;  // by depth: a later visible sibling of the node on the path
-  lr__buf<LR_PT*> next;        // by depth: that sibling (below the start node only)
+  lr__buf<unsigned char> mark;  // by column: the drawing put a box byte there
+  lr__buf<unsigned char> bar;   // by depth: a later visible sibling of the node on the path
+  lr__buf<LR_PT*> next;         // by depth: that sibling (below the start node only)
   bar.need(static_cast<size_t>(d0) + 2);
   std::memset(bar.d, 0, static_cast<size_t>(d0) + 2);
   // The ancestors of the start node, for their branch columns.
   const LR_PT* a = lr_pt_parent(PT);
   for (int64_t e = d0 - 1; e >= 1 && a != nullptr; --e, a = lr_pt_parent(a)) {
-    bar.d[e] = lr__next_visible(a->Pl.n) != nullptr;
+    bar.d[e] = lr__next_visible(lr_pt_next(a)) != nullptr;
   }
   LR_PT* pt = PT;
   int64_t d = d0;
   for (;;) {
-    LR_PT* sibling =
-        pt == PT ? (PT->Pl.u ? lr__next_visible(PT->Pl.n) : nullptr) : lr__next_visible(pt->Pl.n);
+    LR_PT* sibling = pt == PT ? (lr_pt_has_parent(PT) ? lr__next_visible(lr_pt_next(PT)) : nullptr)
+                              : lr__next_visible(lr_pt_next(pt));
     size_t at = static_cast<size_t>(d) + 1;
     bar.need(at + 1);
     next.need(at + 1);
     bar.d[d] = sibling != nullptr;
     next.d[d] = pt == PT ? nullptr : sibling;
-    lr__draw_line(f, pt, d, bar.d, sibling != nullptr, &line);
-    LR_PT* child = lr__next_visible(pt->PL.f);
+    lr__draw_line(f, pt, d, bar.d, sibling != nullptr, &line, &mark, utf8);
+    LR_PT* child = lr__next_visible(lr_pt_first(pt));
     if (child != nullptr) {
       pt = child;
       ++d;
@@ -156,25 +204,36 @@ void lr_print_parse_tree2(LR_P* /*p*/, LR_PT* PT, FILE* f, int64_t d0) {
   }
 }
 
+// Pre-order below `P` without a stack (note [node layout]: the end of a sibling chain leads to
+// the parent).
 void lr_print_terminals(LR_PT* P, FILE* f) {
   if (P == nullptr) return;
-  Xl* l = P->PL.f;
-  while (l != nullptr) {
-    LR_PT* pt = x_data<LR_PT>(l);
-    if (pt->t != nullptr) {
+  LR_PT* pt = lr_pt_first(P);
+  while (pt != nullptr) {
+    const char* t = lr_pt_text(pt);
+    if (t != nullptr) {
       lr__newlines(f, pt->lines);
       lr__spaces(f, pt->chars);
-      std::fputs(pt->t, f);
+      std::fputs(t, f);
     }
-    if (pt->PL.f != nullptr) {
-      l = pt->PL.f;
+    LR_PT* down = lr_pt_first(pt);
+    if (down != nullptr) {
+      pt = down;
       continue;
     }
-    while (l != nullptr && l->n == nullptr) {
-      LR_PT* parent = static_cast<LR_PT*>(l->u->d);
-      l = parent == P ? nullptr : &parent->Pl;
+    for (;;) {
+      LR_PT* sibling = lr_pt_next(pt);
+      if (sibling != nullptr) {
+        pt = sibling;
+        break;
+      }
+      LR_PT* up = lr_pt_up(pt);
+      if (up == nullptr || up == P) {
+        pt = nullptr;
+        break;
+      }
+      pt = up;
     }
-    if (l != nullptr) l = l->n;
   }
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds tavo (release) and runs the examples in build/sample: compiles the sums, expression and
-# JSON-like grammars, parses their sample texts, parses a faulty text with a saved table, and
-# shows one parse tree and one error report.
+# Builds tavo (release) and runs the examples in build/sample: compiles the sums, expression,
+# JSON-like and INI grammars, parses their sample texts, parses faulty texts with saved tables,
+# and shows one parse tree and one error report.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
@@ -27,6 +27,8 @@ run SUMS.GR NUMS.TXT
 run CALC.GR CALC.TXT
 run CALC.LRS CALC_ERR.TXT
 run JSON.GR JSON.TXT
+run INI.GR INI.TXT
+run INI.LRS INI_ERR.TXT
 show CALC.PRS
 show CALC_ERR.ERR
 echo "All output files are in $(pwd)"

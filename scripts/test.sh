@@ -11,3 +11,6 @@ ctest --test-dir build-test --output-on-failure -j"$(tavo_jobs)"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DTAVO_SANITIZE_THREAD=ON >/dev/null
 cmake --build build-tsan -j"$(tavo_jobs)" --target test_threads
 TSAN_OPTIONS=halt_on_error=1 build-tsan/test_threads
+# A short fuzzing run of every target (fuzz/), so that a regression the fuzzers find at once
+# fails the tests too; scripts/fuzz.sh SECONDS runs longer campaigns.
+./scripts/fuzz.sh "${TAVO_FUZZ_SECONDS:-20}"

@@ -20,6 +20,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "support/u.h"
 
@@ -136,9 +137,20 @@ void m_fatal_out_of_memory() {
   if (ending.test_and_set()) {
     for (;;) ::pause();  // another thread is already ending the process
   }
+  u_out_remove_temporaries_now();
   std::fputs("Fatal error: out of memory\n", stdout);
   std::fflush(stdout);
   std::exit(M_EXIT_OUT_OF_MEMORY);
+}
+
+void m_handle_new() { std::set_new_handler(m_fatal_out_of_memory); }
+
+M_NEW_SCOPE::M_NEW_SCOPE() : installed_(std::get_new_handler() == nullptr) {
+  if (installed_) m_handle_new();
+}
+
+M_NEW_SCOPE::~M_NEW_SCOPE() {
+  if (installed_ && std::get_new_handler() == m_fatal_out_of_memory) std::set_new_handler(nullptr);
 }
 
 size_t m_default_limit() {

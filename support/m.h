@@ -20,6 +20,16 @@
 // When the system refuses memory, every allocation path of this module prints
 // "Fatal error: out of memory\n" on standard output and ends the process with code 20
 // (m_fatal_out_of_memory); none of them ever returns null.
+//
+// note [one out-of-memory path]
+// Memory outside the areas (the standard containers, texts of std::string, the buffers of the
+// output files) fails the same way: operator new reaches m_fatal_out_of_memory through the new
+// handler that the program's main installs for good (m_handle_new) and that the library entry
+// points which use such memory install for their own duration when the caller has none
+// (M_NEW_SCOPE); a null from the C allocator is passed to m_fatal_out_of_memory where it is
+// met. So a refusal anywhere ends the process with the message and code 20, never with an
+// uncaught exception; the output files being written at that moment are abandoned (nothing
+// half-written, no temporary file left).
 #pragma once
 
 #include <cstddef>
@@ -84,9 +94,26 @@ struct M {
   m first;              // area header of the first block
 };
 
-// Prints "Fatal error: out of memory\n" on standard output, flushes it and ends the process
-// with code 20.
+// Removes the temporary files of the output files being written (u_out_remove_temporaries_now),
+// prints "Fatal error: out of memory\n" on standard output, flushes it and ends the process
+// with code 20. When two threads get here, the second waits for the first to end the process.
 [[noreturn]] void m_fatal_out_of_memory();
+
+// Installs the new handler of note [one out-of-memory path] for the rest of the process.
+void m_handle_new();
+
+// Installs that new handler while the scope lasts, unless a new handler is installed already
+// (the program's, or the caller's own, which is then left alone).
+class M_NEW_SCOPE {
+ public:
+  M_NEW_SCOPE();
+  ~M_NEW_SCOPE();
+  M_NEW_SCOPE(const M_NEW_SCOPE&) = delete;
+  M_NEW_SCOPE& operator=(const M_NEW_SCOPE&) = delete;
+
+ private:
+  bool installed_;  // true when this scope installed the handler and removes it again
+};
 
 // A new set whose first block has room for at least `size` bytes of records: its length is the
 // smallest multiple of 4096 that holds size + 64 bytes. A negative size counts as 0.

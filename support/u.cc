@@ -63,8 +63,11 @@ char* read_stream(int fd, size_t* n) {
 
 // Drops every carriage return that stands directly before a line feed; the new length.
 size_t fold_line_ends(char* b, size_t n) {
-  size_t w = 0;
-  for (size_t i = 0; i < n; ++i) {
+  // Nothing moves before the first carriage return.
+  const char* cr = static_cast<const char*>(std::memchr(b, '\r', n));
+  if (cr == nullptr) return n;
+  size_t w = static_cast<size_t>(cr - b);
+  for (size_t i = w; i < n; ++i) {
     if (b[i] == '\r' && i + 1 < n && b[i + 1] == '\n') continue;
     b[w++] = b[i];
   }

@@ -65,4 +65,9 @@ void u_out_discard(U_OUT* o);
 // that exists now, and makes every later open or commit fail, so that nothing is left behind.
 void u_out_remove_temporaries();
 
+// The same for a process that ends from inside any step (the out-of-memory path): may be called
+// by a thread in the middle of an output-file step of its own, and waits only briefly for
+// another thread's step (when that one does not end, the names stay).
+void u_out_remove_temporaries_now();
+
 }  // namespace tavo

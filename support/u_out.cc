@@ -7,8 +7,11 @@
 // has no unnamed files, a hidden named file takes its place from the start. Every hidden name
 // that exists is on a list kept under one lock, together with the steps that create and remove
 // such names, so that u_out_remove_temporaries can take away all of them when the process ends
-// without finishing its writes (the user's abort). Write errors show at the write or at the
-// close (both checked).
+// without finishing its writes (the user's abort, refused memory). A name is listed in the same
+// step that creates it, with nothing between that can allocate (the list has room reserved
+// before), so a refusal of memory at any point finds every hidden name that exists on the list.
+// Write errors show at the write or at the close (both checked); a write that stores fewer
+// bytes than asked is continued, and one that stores none is an error.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,9 +19,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -30,16 +35,25 @@ namespace tavo {
 namespace {
 
 constexpr int kNameAttempts = 100;  // fresh names tried before giving up
+// How long the out-of-memory path waits for another thread's step on the list; a thread that
+// is itself ending the process on refused memory never gives the lock back.
+constexpr std::chrono::milliseconds kEndingWait{200};
 
-// The hidden names that exist now, and whether the process has given up its writes.
+// The hidden names that exist now, and whether the process has given up its writes. The lock
+// is recursive: the out-of-memory path may take it again in the middle of a step of its own
+// thread.
 struct u__temporaries {
-  std::mutex lock;
+  std::recursive_timed_mutex lock;
   std::vector<std::string> names;
   bool ended = false;
 };
+using u__hold = std::lock_guard<std::recursive_timed_mutex>;
 
 u__temporaries& u__live() {
-  static u__temporaries* t = new u__temporaries;  // never destroyed: usable until the very end
+  // Never destroyed, so usable until the very end; made without the heap, so the out-of-memory
+  // path can make it too.
+  alignas(u__temporaries) static unsigned char room[sizeof(u__temporaries)];
+  static u__temporaries* t = new (room) u__temporaries;
   return *t;
 }
 
@@ -72,14 +86,22 @@ std::string u__hidden_name(const char* target, const char* kind) {
          std::to_string(++serial) + kind;
 }
 
+// Room for one more name on the list, so that listing a created file cannot allocate.
+void u__reserve() {
+  std::vector<std::string>& v = u__live().names;
+  v.reserve(v.size() + 1);
+}
+
 // Creates a new hidden file beside `target` and lists it; returns its descriptor and name, or
 // -1. The caller holds the lock.
 int u__create_named(const char* target, std::string* name) {
   if (u__live().ended) return -1;
+  u__reserve();
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    *name = u__hidden_name(target, ".tmp");
-    int fd = open(name->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) u__live().names.push_back(*name);
+    std::string fresh = u__hidden_name(target, ".tmp");
+    *name = fresh;
+    int fd = open(fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) u__live().names.push_back(std::move(fresh));
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -88,10 +110,8 @@ int u__create_named(const char* target, std::string* name) {
 bool u__write_all(int fd, const char* p, size_t n) {
   while (n > 0) {
     ssize_t w = write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
     p += w;
     n -= static_cast<size_t>(w);
   }
@@ -128,10 +148,12 @@ bool u__copy_existing(const char* target, int fd) {
 bool u__link_unnamed(int fd, const char* target, std::string* name) {
   if (u__live().ended) return false;
   std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  u__reserve();
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    *name = u__hidden_name(target, ".new");
-    if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name->c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      u__live().names.push_back(*name);
+    std::string fresh = u__hidden_name(target, ".new");
+    *name = fresh;
+    if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, fresh.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      u__live().names.push_back(std::move(fresh));
       return true;
     }
     if (errno != EEXIST) break;
@@ -168,7 +190,7 @@ int32_t u_out_open(U_OUT* o, const char* target, bool append) {
   struct stat old;
   bool exists = stat(target, &old) == 0;
   if (exists && access(target, W_OK) != 0) return 2;
-  std::lock_guard<std::mutex> hold(u__live().lock);
+  u__hold hold(u__live().lock);
   if (u__live().ended) return 2;
   std::string name;
   int fd = open(u__dir_of(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
@@ -179,7 +201,11 @@ int32_t u_out_open(U_OUT* o, const char* target, bool append) {
     named = true;
   }
   if (exists && S_ISREG(old.st_mode)) (void)fchmod(fd, old.st_mode & 07777);
-  if ((append && !u__copy_existing(target, fd)) || (o->f = fdopen(fd, "w")) == nullptr) {
+  if (!append || u__copy_existing(target, fd)) {
+    o->f = fdopen(fd, "w");
+    if (o->f == nullptr && errno == ENOMEM) m_fatal_out_of_memory();  // the stream's record
+  }
+  if (o->f == nullptr) {
     close(fd);
     if (named) {
       unlink(name.c_str());
@@ -197,7 +223,7 @@ int32_t u_out_close(U_OUT* o, bool sync) {
   bool ok = std::fflush(o->f) == 0 && !std::ferror(o->f);
   int fd = fileno(o->f);
   if (ok && sync) ok = fsync(fd) == 0;
-  std::lock_guard<std::mutex> hold(u__live().lock);
+  u__hold hold(u__live().lock);
   std::string name;
   if (ok && o->temp == nullptr) {
     ok = u__link_unnamed(fd, o->target, &name);
@@ -216,7 +242,7 @@ int32_t u_out_close(U_OUT* o, bool sync) {
 void u_out_discard(U_OUT* o) {
   if (o->f != nullptr) std::fclose(o->f);
   if (o->temp != nullptr) {
-    std::lock_guard<std::mutex> hold(u__live().lock);
+    u__hold hold(u__live().lock);
     unlink(o->temp);
     u__forget(o->temp);
   }
@@ -225,10 +251,19 @@ void u_out_discard(U_OUT* o) {
 
 void u_out_remove_temporaries() {
   u__temporaries& t = u__live();
-  std::lock_guard<std::mutex> hold(t.lock);
+  u__hold hold(t.lock);
   for (const std::string& name : t.names) unlink(name.c_str());
   t.names.clear();
   t.ended = true;
+}
+
+void u_out_remove_temporaries_now() {
+  u__temporaries& t = u__live();
+  if (!t.lock.try_lock_for(kEndingWait)) return;
+  for (const std::string& name : t.names) unlink(name.c_str());
+  t.names.clear();
+  t.ended = true;
+  t.lock.unlock();
 }
 
 }  // namespace tavo

@@ -163,6 +163,13 @@ void* x_tree_get_int(const XT* p, uint32_t k);
 void* x_tree_get_cmp(const XT* p, const void* k, x_cmp_fn cmp);
 void* x_tree_get_n(const XT* p, const char* k, size_t n);  // L taken from the searched key
 
+// Lookup and insertion in one descent, for number keys: x_tree_find_int returns the node whose
+// key equals `k`, or null; then `*parent` is the node a new node with key `k` hangs under (null
+// when the tree is empty). x_tree_hang_int puts `q` (its `d` and `k` set, `k` the key looked up)
+// there, as x_tree_put_int would, provided the tree was not changed in between.
+Xt* x_tree_find_int(const XT* p, uint32_t k, Xt** parent);
+void x_tree_hang_int(XT* p, Xt* q, Xt* parent);
+
 // Removes `q` from its tree `q->u` and rebalances; returns `q`. Nothing happens when `q` is null
 // or was never put into a tree (`u` null). The removed node's own fields stay as they were.
 // A node that was refused by a put (result 0) must not be removed.

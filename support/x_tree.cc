@@ -218,9 +218,14 @@ void copy_record(Xt* q, char* slot, size_t size) {
 
 }  // namespace
 
-int32_t x_tree_put(XT* p, Xt* q) { return put(p, q, cmp_text); }
+// The comparisons are handed over as lambdas, so that each walk gets its own copy with the
+// comparison inlined (a function pointer would be called at every node).
+constexpr auto by_text = [](const void* a, const void* b) { return cmp_text(a, b); };
+constexpr auto by_int = [](const void* a, const void* b) { return cmp_int(a, b); };
 
-int32_t x_tree_put_int(XT* p, Xt* q) { return put(p, q, cmp_int); }
+int32_t x_tree_put(XT* p, Xt* q) { return put(p, q, by_text); }
+
+int32_t x_tree_put_int(XT* p, Xt* q) { return put(p, q, by_int); }
 
 int32_t x_tree_put_cmp(XT* p, Xt* q, x_cmp_fn cmp) { return put(p, q, cmp); }
 
@@ -229,11 +234,36 @@ int32_t x_tree_put_n(XT* p, Xt* q, size_t n) {
   return put(p, q, [l](const void* a, const void* b) { return cmp_text_n(a, b, l); });
 }
 
-void* x_tree_get(const XT* p, const char* k) { return get(p, k, cmp_text); }
+void* x_tree_get(const XT* p, const char* k) { return get(p, k, by_text); }
 
-void* x_tree_get_int(const XT* p, uint32_t k) { return get(p, x_key_int(k), cmp_int); }
+void* x_tree_get_int(const XT* p, uint32_t k) { return get(p, x_key_int(k), by_int); }
 
 void* x_tree_get_cmp(const XT* p, const void* k, x_cmp_fn cmp) { return get(p, k, cmp); }
+
+Xt* x_tree_find_int(const XT* p, uint32_t k, Xt** parent) {
+  Xt* x = p->td;
+  *parent = nullptr;
+  while (x) {
+    const uint32_t y = x_tree_key_int(x);
+    if (k == y) return x;
+    *parent = x;
+    x = k < y ? x->tl : x->tr;
+  }
+  return nullptr;
+}
+
+void x_tree_hang_int(XT* p, Xt* q, Xt* parent) {
+  q->color = BLACK;
+  q->tl = q->tr = nullptr;
+  q->tu = parent;
+  q->u = p;
+  if (!parent) {
+    p->td = q;
+    return;
+  }
+  (x_tree_key_int(q) < x_tree_key_int(parent) ? parent->tl : parent->tr) = q;
+  x_tree_put_balance(p, q);
+}
 
 void* x_tree_get_n(const XT* p, const char* k, size_t n) {
   size_t l = prefix_length(k, n);

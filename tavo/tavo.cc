@@ -10,6 +10,7 @@
 
 #include "lr/lr.h"
 #include "lr/lr2.h"
+#include "lr/lr2_skip.h"
 #include "lr/lr_print.h"
 #include "runtime/lr_bp.h"
 #include "runtime/lr_parse.h"
@@ -198,10 +199,7 @@ void tavo__describe_error(TreeData* d) {
   if (p->fault != nullptr) e.fault = p->fault;
 }
 
-std::shared_ptr<LR2> tavo__share(LR2* t) {
-  t->separator = lr_separator;
-  return std::shared_ptr<LR2>(t, lr2_free);
-}
+std::shared_ptr<LR2> tavo__share(LR2* t) { return std::shared_ptr<LR2>(t, lr2_free); }
 
 // "Line 12  : 0013 text" or "Global   : 0101 text"; other lines are headers, or continue the
 // message before them.
@@ -327,6 +325,13 @@ Table::Result Table::compile(std::string_view grammar, const CompileOptions& opt
               (reason != nullptr ? reason : "unknown fault");
     return r;
   }
+  // Ready for parsing as lr2_open leaves a loaded table (note [which skipper] in lr/lr2.h).
+  if (t->skip_def != nullptr) {
+    t->skip = lr2_skip;
+  } else {
+    t->separator = lr_separator;
+  }
+  lr2_prepare(t);
   r.table = Table(tavo__share(t));
   return r;
 }

@@ -42,15 +42,20 @@ struct Client {
 };
 
 // The text of a string node ("-" for none).
-const char* text_of(const LR_PT* pt) { return pt != nullptr && pt->t != nullptr ? pt->t : "-"; }
+const char* text_of(const LR_PT* pt) {
+  const char* t = pt != nullptr ? lr_pt_text(pt) : nullptr;
+  return t != nullptr ? t : "-";
+}
 
 // The node that a break point reports for the reduction just made. A repeated non terminal
 // (SECTION in CONF, SETTING in SECTION) reaches its break point with the list that gathers its
-// occurrences; the occurrence just read is the list's last child.
+// occurrences; the occurrence just read is the list's last child, which the top stack entry
+// (holding the list) keeps.
 LR_PT* reduced(const LR_BPT* b) {
   LR_PT* pt = b->pt;
-  if (pt != nullptr && pt->rc != nullptr && pt->rc->repeat && pt->PL.l != nullptr) {
-    return static_cast<LR_PT*>(pt->PL.l->d);
+  if (pt != nullptr && pt->rc != nullptr && pt->rc->repeat) {
+    LR_PT* last = b->bp->lp->current->last;
+    if (last != nullptr) return last;
   }
   return pt;
 }

@@ -157,6 +157,44 @@ TEST(Table, CompileWithFilesAndLoad) {
   EXPECT_EQ(loaded.table->symbol(-1), "");
 }
 
+// For every example grammar, the table compiled in memory parses its texts as the table saved
+// and loaded again (the loader prepares the table and chooses its white-space skipper).
+TEST(Table, CompiledInMemoryParsesAsLoaded) {
+  struct Row {
+    int line;
+    std::string grammar;
+    std::vector<std::string> texts;
+  };
+  const Row rows[] = {
+      {__LINE__, "SUMS.GR", {"NUMS.TXT"}},
+      {__LINE__, "CALC.GR", {"CALC.TXT", "CALC_ERR.TXT"}},
+      {__LINE__, "JSON.GR", {"JSON.TXT"}},
+      {__LINE__, "INI.GR", {"INI.TXT", "INI_ERR.TXT"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE("row at line " + std::to_string(row.line));
+    WorkDir dir;
+    auto memory = tavo::Table::compile(example(row.grammar));
+    ASSERT_TRUE(memory) << memory.error;
+    tavo::CompileOptions files;
+    files.write_files = true;
+    auto saved = tavo::Table::compile(example(row.grammar), files);
+    ASSERT_TRUE(saved) << saved.error;
+    std::string table = std::string(saved.table->name()) + ".LRS";
+    auto loaded = tavo::Table::load(table);
+    ASSERT_TRUE(loaded) << loaded.error;
+    for (const std::string& t : row.texts) {
+      std::string text = example(t);
+      tavo::Tree a = memory.table->parse(text);
+      tavo::Tree b = loaded.table->parse(text);
+      EXPECT_EQ(a.ok(), t.find("_ERR") == std::string::npos) << t;
+      EXPECT_EQ(dump(a), dump(b)) << t;
+      EXPECT_EQ(a.error().offset, b.error().offset) << t;
+      EXPECT_EQ(a.error().expected, b.error().expected) << t;
+    }
+  }
+}
+
 TEST(Tree, NodesAndRanges) {
   tavo::Table table = compiled(kSums);
   tavo::Tree tree = table.parse("12+3;\n ;");

@@ -20,6 +20,8 @@ const Example kExamples[] = {
     {__LINE__, "CALC.GR", "CALC", "CALC.TXT", "CALC.PRS"},
     {__LINE__, "CALC.GR", "CALC", "CALC_ERR.TXT", "CALC_ERR.ERR"},
     {__LINE__, "JSON.GR", "JSON", "JSON.TXT", "JSON.PRS"},
+    {__LINE__, "INI.GR", "INI", "INI.TXT", "INI.PRS"},
+    {__LINE__, "INI.GR", "INI", "INI_ERR.TXT", "INI_ERR.ERR"},
 };
 
 TEST(Examples, CompileAndParse) {

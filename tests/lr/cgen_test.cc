@@ -311,7 +311,9 @@ const char kClient[] = R"(#include "lrx.inc"
 #include <cstring>
 #include "lr/lr2.h"
 
-static const char* text_of(const LR_PT* pt) { return pt != nullptr && pt->t ? pt->t : "-"; }
+static const char* text_of(const LR_PT* pt) {
+  return pt != nullptr && tavo::lr_pt_text(pt) ? tavo::lr_pt_text(pt) : "-";
+}
 
 int main(int, char** argv) {
   tavo::LR2* table = nullptr;
@@ -322,15 +324,16 @@ int main(int, char** argv) {
   SUMS_NT_SUMS sums{};
   SUMS_LOAD_NT_SUMS(&sums, p->parse_tree);
   std::printf("SUMS.SUM %s\n", sums.SUM != nullptr ? "set" : "null");
-  for (int32_t i = 0; i < p->V->count; ++i) {
-    LR_PT* pt = static_cast<LR_PT*>(p->V->d[i]);
+  tavo::XV* V = tavo::lr_linearize_tree(p);
+  for (int32_t i = 0; i < V->count; ++i) {
+    LR_PT* pt = static_cast<LR_PT*>(V->d[i]);
     if (pt->rc == nullptr || pt->rc->nt == nullptr || std::strcmp(pt->rc->nt->name, "SUM") != 0 ||
-        std::strcmp(pt->k, "SUM") == 0) {
+        std::strcmp(tavo::lr_pt_name(pt), "SUM") == 0) {
       continue;  // not a SUM node (a repetition list node is named after its non terminal)
     }
     SUMS_NT_SUM sum{};
     SUMS_LOAD_NT_SUM(&sum, pt);
-    std::printf("%s NUMBER %s END %s PLUS_TERM %s\n", pt->k, text_of(sum.NUMBER), text_of(sum.END),
+    std::printf("%s NUMBER %s END %s PLUS_TERM %s\n", tavo::lr_pt_name(pt), text_of(sum.NUMBER), text_of(sum.END),
                 sum.PLUS_TERM != nullptr ? "set" : "null");
   }
   tavo::lr_parse_free(p);

@@ -39,6 +39,11 @@ TEST(Listing, GoldenListings) {
       {__LINE__, "empty/EMPTY.GR", "EMPTY", "empty/EMPTY.LR", 1},
       // The three reader errors: a list left open, a stray ")", a string never closed.
       {__LINE__, "syntax/BAD.GR", "BAD", "syntax/BAD.LR", 1},
+      // A SKIP section: its block between the messages and the non terminals, texts quoted as
+      // the grammar writes them (a hexadecimal digit after a \x escape escaped too).
+      {__LINE__, "skip/SKIPAB.GR", "SKIPAB", "skip/SKIPAB.LR", 0},
+      // A faulty SKIP section: its messages, and the block with what is still understood.
+      {__LINE__, "skip/BADSKIP.GR", "BADSKIP", "skip/BADSKIP.LR", 2},
   };
   for (const GoldenCase& c : cases) {
     SCOPED_TRACE(c.line);

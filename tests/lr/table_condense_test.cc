@@ -172,6 +172,32 @@ TEST(TableCondense, ListingAfterCondensingIsUnchanged) {
   lr_test_free(&m);
 }
 
+// A condensed table that fails the loader's own check is never saved: the save is 0008 naming
+// the fault, and the listing shows it. The fault is made here in the compile records: a
+// terminal action whose character is 0.
+TEST(TableCondense, TableThatFailsTheLoadersCheckIsNotSaved) {
+  LR_TEST_MACHINE m = lr_test_machine(kSums);
+  ASSERT_NE(m.lr, nullptr);
+  std::remove(m.lr->save_file);
+  std::remove(m.lr->print_file);
+  ASSERT_NE(m.lr->LR_At.f, nullptr);
+  x_data<LR_At>(m.lr->LR_At.f)->k = 0;
+  lr_save_table(m.lr);
+  EXPECT_EQ(m.lr->errors.save, LR_SAVE_UNSOUND);
+  EXPECT_EQ(m.lr->errors.severe, 1);
+  EXPECT_STREQ(m.lr->table_fault, "a terminal character is outside 1 to 255");
+  EXPECT_TRUE(t_read(m.lr->save_file).empty());
+  std::vector<unsigned char> l = t_read(m.lr->print_file);
+  EXPECT_NE(std::string(l.begin(), l.end())
+                .find("Severe errors\nGlobal   : 0008 Unable to save as the condensed table fails "
+                      "its check: a terminal character is outside 1 to 255\n"),
+            std::string::npos);
+  lr2_free(m.lr->lr2);
+  m.lr->lr2 = nullptr;
+  m.lr->mc = nullptr;
+  lr_test_free(&m);
+}
+
 // --- Round trip ---
 
 // The native set's bytes with the three fields that differ between a condensed and a loaded

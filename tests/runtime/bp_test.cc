@@ -23,7 +23,7 @@ using Trace = std::vector<std::string>;
 std::string describe(const LR_BPT* b) {
   const char* text = b->bp->text;
   std::string s = b->isstart ? "start" : b->iseof ? "eof" : b->iserr ? "err" : "";
-  if (b->pt != nullptr) s += std::string(b->pt->rc->nt->name) + "/" + b->pt->k;
+  if (b->pt != nullptr) s += std::string(b->pt->rc->nt->name) + "/" + lr_pt_name(b->pt);
   s += " C" + std::to_string(b->C - text) + " c" + std::to_string(b->c - text) + " Cc" +
        std::to_string(b->Cc - text) + " s" + std::to_string(b->state) + " n" + std::to_string(b->n);
   return s;
@@ -90,7 +90,7 @@ TEST(Stepping, ExampleTrace) {
   EXPECT_EQ(stops, (Trace{"eof C3 c3 Cc3 s0 n0"}));
   EXPECT_EQ(s.bp->lp->errors, 0);
   ASSERT_NE(s.bp->lp->parse_tree, nullptr);
-  EXPECT_EQ(s.bp->lp->V->count, 2);
+  EXPECT_EQ(lr_linearize_tree(s.bp->lp)->count, 2);
   EXPECT_EQ(s.bp->bpt_eof->S, t->end_state);
 }
 
@@ -153,8 +153,10 @@ TEST(Stepping, RepetitionItemsReachTheBreakPointWithTheListNode) {
   s.run("1;2;3;");
   ASSERT_EQ(lists.size(), 3u);
   EXPECT_EQ(lists[0], lists[2]);
-  EXPECT_STREQ(lists[0]->k, "SUM");
-  EXPECT_EQ(x_list_count(&lists[0]->PL), 3);
+  EXPECT_STREQ(lr_pt_name(lists[0]), "SUM");
+  int32_t items = 0;
+  for (const LR_PT* c = lr_pt_first(lists[0]); c != nullptr; c = lr_pt_next(c)) ++items;
+  EXPECT_EQ(items, 3);
 }
 
 TEST(Stepping, SecondaryRunStopsAndResumes) {
@@ -333,7 +335,7 @@ TEST(Stepping, DeeplyNestedTextThroughTheStack) {
   LR_BP* bp = lr_bp_create(t.get());
   LR_BPT* b = lr_bp_start(bp, text.c_str(), text.size());
   EXPECT_TRUE(b->iseof);
-  EXPECT_EQ(bp->lp->V->count, 3 * depth + 1);
+  EXPECT_EQ(lr_linearize_tree(bp->lp)->count, 3 * depth + 1);
   lr_parse_free(bp->lp);
   m_free_area(bp);
 }

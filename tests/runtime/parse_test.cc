@@ -20,11 +20,10 @@ namespace {
 // The names of the children of `pt`, with the text of string nodes after a "=".
 std::string children(const LR_PT* pt) {
   std::string s;
-  for (Xl* l = pt->PL.f; l; l = l->n) {
-    const LR_PT* c = x_data<LR_PT>(l);
+  for (const LR_PT* c = lr_pt_first(pt); c; c = lr_pt_next(c)) {
     if (!s.empty()) s += ' ';
-    s += c->k ? c->k : "?";
-    if (c->t) s += std::string("=") + c->t;
+    s += lr_pt_name(c) ? lr_pt_name(c) : "?";
+    if (lr_pt_text(c)) s += std::string("=") + lr_pt_text(c);
   }
   return s;
 }
@@ -120,8 +119,8 @@ TEST(Parse, ExampleGrammarAcceptsXyWithItsTree) {
     EXPECT_EQ(p->pts, 3);
     ASSERT_NE(p->V, nullptr);
     ASSERT_EQ(p->V->count, 2);
-    EXPECT_STREQ(x_vector_at<LR_PT>(p->V, 0)->t, "x");
-    EXPECT_STREQ(x_vector_at<LR_PT>(p->V, 1)->t, "y");
+    EXPECT_STREQ(lr_pt_text(x_vector_at<LR_PT>(p->V, 0)), "x");
+    EXPECT_STREQ(lr_pt_text(x_vector_at<LR_PT>(p->V, 1)), "y");
     EXPECT_EQ(p->current - p->base, 1);
     EXPECT_EQ(p->current->state, t->end_state);
   }
@@ -134,10 +133,12 @@ TEST(Parse, HandBuiltExampleTableReadsXyAsTheCompiledOne) {
   TablePtr t(ex.finish());
   ParsePtr p = rt_test::parse(t.get(), "xy");
   ASSERT_EQ(p->errors, 0);
-  EXPECT_EQ(p->parse_tree->rc, ex.rc_start);
+  EXPECT_EQ(lr_pt_named(p->parse_tree)->of, ex.rc_start);
+  EXPECT_EQ(p->parse_tree->rc->nt, ex.rc_start->nt);
   EXPECT_EQ(children(p->parse_tree), "A=x B=y");
-  EXPECT_EQ(p->parse_tree->PL.f->u, &p->parse_tree->PL);
-  EXPECT_EQ(lr_pt_parent(x_data<LR_PT>(p->parse_tree->PL.f)), p->parse_tree);
+  EXPECT_EQ(lr_pt_parent(lr_pt_first(p->parse_tree)), p->parse_tree);
+  EXPECT_EQ(lr_pt_parent(lr_pt_next(lr_pt_first(p->parse_tree))), p->parse_tree);
+  EXPECT_EQ(lr_pt_parent(p->parse_tree), nullptr);
 }
 
 TEST(Parse, StringsAreInternedOnce) {
@@ -149,8 +150,8 @@ TEST(Parse, StringsAreInternedOnce) {
   EXPECT_EQ(x_tree_count(&p->T), 3);             // "12", ";" and "3"
   const LR_PT* a = x_vector_at<LR_PT>(p->V, 2);  // SUM, plain, NUMBER 12
   const LR_PT* b = x_vector_at<LR_PT>(p->V, 5);  // plain, NUMBER 12
-  ASSERT_STREQ(a->t, "12");
-  EXPECT_EQ(a->t, b->t);
+  ASSERT_STREQ(lr_pt_text(a), "12");
+  EXPECT_EQ(lr_pt_text(a), lr_pt_text(b));
 }
 
 TEST(Parse, ManyStringsAreInternedAndTreedInByteOrder) {
@@ -177,8 +178,8 @@ TEST(Parse, ManyStringsAreInternedAndTreedInByteOrder) {
   // Equal texts share one copy.
   for (int32_t i = 0; i < p->V->count; ++i) {
     const LR_PT* pt = x_vector_at<LR_PT>(p->V, i);
-    if (pt->t) {
-      EXPECT_EQ(x_tree_get(&p->T, pt->t), pt->t);
+    if (lr_pt_text(pt)) {
+      EXPECT_EQ(x_tree_get(&p->T, lr_pt_text(pt)), lr_pt_text(pt));
     }
   }
 }
@@ -208,19 +209,19 @@ TEST(Parse, RepetitionOfThreeItemsIsOneListNode) {
   ASSERT_TRUE(t);
   ParsePtr p = rt_test::parse(t.get(), "1;2;3;");
   ASSERT_EQ(p->errors, 0);
-  EXPECT_STREQ(p->parse_tree->k, "SUMS");
+  EXPECT_STREQ(lr_pt_name(p->parse_tree), "SUMS");
   EXPECT_EQ(children(p->parse_tree), "SUM");
-  const LR_PT* list = x_data<LR_PT>(p->parse_tree->PL.f);
+  const LR_PT* list = lr_pt_first(p->parse_tree);
   EXPECT_EQ(children(list), "plain plain plain");
   EXPECT_STREQ(list->rc->nt->name, "SUM");
-  EXPECT_EQ(children(x_data<LR_PT>(list->PL.f)), "NUMBER=1 END=;");
+  EXPECT_EQ(children(lr_pt_first(list)), "NUMBER=1 END=;");
   // Nodes: SUMS, SUM (list), 3 x (plain, NUMBER, END).
   EXPECT_EQ(p->pts, 11);
   ASSERT_EQ(p->V->count, 10);
   std::string order;
   for (int32_t i = 0; i < p->V->count; ++i) {
     const LR_PT* n = x_vector_at<LR_PT>(p->V, i);
-    order += std::string(n->t ? n->t : n->k) + " ";
+    order += std::string(lr_pt_text(n) ? lr_pt_text(n) : lr_pt_name(n)) + " ";
   }
   EXPECT_EQ(order, "SUM plain 1 ; plain 2 ; plain 3 ; ");
 }
@@ -234,7 +235,7 @@ TEST(Parse, LongestMatchBetweenAStringAndItsPrefix) {
   ASSERT_TRUE(t);
   ParsePtr p = rt_test::parse(t.get(), "ab a aab");
   ASSERT_EQ(p->errors, 0);
-  const LR_PT* list = x_data<LR_PT>(p->parse_tree->PL.f);
+  const LR_PT* list = lr_pt_first(p->parse_tree);
   EXPECT_EQ(children(list), "long short short long");
 }
 
@@ -261,7 +262,7 @@ TEST(Parse, PrimaryBeforeReductionsBeforeSecondary) {
   for (const Row& r : rows) {
     ParsePtr p = rt_test::parse(t.get(), r.text);
     ASSERT_EQ(p->errors, 0) << "row at line " << r.line;
-    EXPECT_EQ(children(x_data<LR_PT>(p->parse_tree->PL.f)), r.items) << "row at line " << r.line;
+    EXPECT_EQ(children(lr_pt_first(p->parse_tree)), r.items) << "row at line " << r.line;
   }
 }
 
@@ -356,7 +357,7 @@ TEST(Parse, DeeplyNestedTextParsesWithoutRecursion) {
   EXPECT_EQ(p->V->count, p->pts - 1);
   EXPECT_EQ(rt_test::terminals(p->parse_tree), text);
   const LR_PT* last = x_vector_at<LR_PT>(p->V, p->V->count - 1);
-  EXPECT_STREQ(last->t, ")");
+  EXPECT_STREQ(lr_pt_text(last), ")");
 }
 
 TEST(Parse, DeeplyNestedTextFailsCleanly) {

@@ -63,11 +63,9 @@ struct Nodes {
   LR_PT* node(const char* k, LR_PT* parent = nullptr, const char* t = nullptr,
               bool ignored = false) {
     LR_PT* pt = m_new<LR_PT>(m);
-    pt->k = k;
-    pt->t = t;
-    pt->rc = ignored ? &hidden : &shown;
-    pt->PL.d = pt->Pl.d = pt;
-    if (parent) x_list_append(&parent->PL, &pt->Pl);
+    pt->rc = lr2_named_rc(m, ignored ? &hidden : &shown, k, t != nullptr);
+    pt->x = const_cast<char*>(t);
+    if (parent) lr_pt_append(parent, pt);
     return pt;
   }
 };

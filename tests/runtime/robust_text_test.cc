@@ -50,12 +50,12 @@ TEST_F(RobustParse, MillionLevelsDeep) {
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->errors, 0) << "stack " << stack_size;
     ASSERT_NE(p->parse_tree, nullptr);
-    ASSERT_NE(p->V, nullptr);
+    ASSERT_NE(lr_linearize_tree(p), nullptr);
     EXPECT_EQ(p->V->count, p->pts - 1);  // every node but the root
     // Every parenthesis is a string node below the root.
     int64_t strings = 0;
     for (int32_t i = 0; i < p->V->count; ++i) {
-      strings += static_cast<LR_PT*>(p->V->d[i])->t != nullptr;
+      strings += lr_pt_text(static_cast<LR_PT*>(p->V->d[i])) != nullptr;
     }
     EXPECT_EQ(strings, static_cast<int64_t>(2 * depth + 1));
     lr_parse_free(p);
@@ -115,7 +115,7 @@ TEST_F(RobustParse, RandomTexts) {
     ASSERT_NE(p, nullptr) << "case " << k;
     if (p->errors == 0) {
       ++parsed;
-      EXPECT_EQ(p->V->count, p->pts - 1) << "case " << k;
+      EXPECT_EQ(lr_linearize_tree(p)->count, p->pts - 1) << "case " << k;
     } else {
       EXPECT_NE(p->error_text, nullptr) << "case " << k;
     }

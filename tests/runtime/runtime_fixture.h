@@ -67,10 +67,15 @@ inline const char* kSecondaryGrammar =
     " WORD (LETTER (REPEAT)) LETTER ('abc' (CHOICE)) ANY ('abcxyz' (CHOICE)))"
     " STRING (WORD))";
 
-// Parses `text` (all `length` bytes) with reports in the current directory.
+// Parses `text` (all `length` bytes) with reports in the current directory; after a success
+// the node vector and the string tree are built too.
 inline ParsePtr parse(tavo::LR2* t, const std::string& text) {
   tavo::LR_P* p = nullptr;
   tavo::lr_parse_open_n(&p, t, text.data(), text.size(), nullptr, tavo::LR_STACK_SIZE);
+  if (p->errors == 0) {
+    (void)tavo::lr_linearize_tree(p);
+    tavo::lr_parse_strings(p);
+  }
   return ParsePtr(p);
 }
 

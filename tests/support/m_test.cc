@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "support_tmp.h"
@@ -296,6 +297,12 @@ TEST(MemoryDeathTest, RefusedRequestsEndTheProcess) {
       {__LINE__, [] { (void)m_alloc_area(SIZE_MAX); }},
       {__LINE__, [] { (void)m_new_array<int64_t>(m_open(0), SIZE_MAX / 4); }},
       {__LINE__, [] { m_fatal_out_of_memory(); }},
+      // what operator new calls when the system refuses memory inside a library entry point
+      {__LINE__,
+       [] {
+         M_NEW_SCOPE scope;
+         std::get_new_handler()();
+       }},
       // a set that grows past the budget, although the system would still give blocks
       {__LINE__,
        [] {
@@ -309,6 +316,32 @@ TEST(MemoryDeathTest, RefusedRequestsEndTheProcess) {
         << "line " << row.line;
     EXPECT_EQ(read_file(out), "Fatal error: out of memory\n") << "line " << row.line;
   }
+}
+
+// A library entry point installs the out-of-memory path for operator new only while it runs and
+// only when the caller has no new handler; the caller's own is left in place.
+TEST(Memory, NewHandlerScope) {
+  std::new_handler before = std::set_new_handler(nullptr);
+  {
+    M_NEW_SCOPE scope;
+    EXPECT_EQ(std::get_new_handler(), &m_fatal_out_of_memory);
+    {
+      M_NEW_SCOPE inner;
+      EXPECT_EQ(std::get_new_handler(), &m_fatal_out_of_memory);
+    }
+    EXPECT_EQ(std::get_new_handler(), &m_fatal_out_of_memory);
+  }
+  EXPECT_EQ(std::get_new_handler(), nullptr);
+  static bool called = false;
+  std::new_handler own = [] { called = true; };
+  std::set_new_handler(own);
+  {
+    M_NEW_SCOPE scope;
+    EXPECT_EQ(std::get_new_handler(), own);
+  }
+  EXPECT_EQ(std::get_new_handler(), own);
+  EXPECT_FALSE(called);
+  std::set_new_handler(before);
 }
 
 TEST(Memory, BudgetCountsBlocksUntilTheyAreReturned) {

@@ -1,0 +1,253 @@
+// The SKIP section: what the parser skips between strings and at the start and the end of a
+// text. Read into the grammar record in setup, printed in the listing, and written into the
+// table image after its last text (note [skip part] in lr/lr2.h).
+//
+// The section is written in the grammar notation: SKIP (NONE) skips nothing; otherwise its
+// items are at most one quoted text without a list, the white-space bytes (any one of them, as
+// in a CHOICE terminal), and any number of quoted comment openings, each followed by a list
+// holding its quoted closing text, such as '/*' ('*/'); the closing text '\n' makes a comment
+// to the end of the line.
+#include <cstring>
+
+#include "lr/lr.h"
+#include "lr/lr2.h"
+#include "lr/lr_print.h"
+
+namespace tavo {
+
+namespace {
+
+// The built-in skipping, written as a SKIP definition.
+constexpr unsigned char kDefaultWhite[] = {8, 9, 10, 11, 12, 13, 26, 32};
+constexpr const char* kDefaultOpen = "/*";
+constexpr const char* kDefaultClose = "*/";
+
+bool lr__quoted(const VOID_ITEM* v) { return v->s != nullptr && *v->s == '\''; }
+
+// Words compare without regard to case, folding ASCII letters only.
+bool lr__is(const char* k, const char* word) {
+  for (; *k != '\0' && *word != '\0'; ++k, ++word) {
+    char a = *k >= 'a' && *k <= 'z' ? static_cast<char>(*k - 'a' + 'A') : *k;
+    if (a != *word) return false;
+  }
+  return *k == '\0' && *word == '\0';
+}
+
+void lr__skip_error(LR* lr, VOID_ITEM* LR_ERROR_SKIP::*field, int32_t LR_ERRORS::*counter,
+                    VOID_ITEM* v) {
+  lr->PERROR->skip.*field = v;
+  lr_error_record(lr, &(lr->errors.*counter), v->line_number);
+}
+
+// Every item of a list that should hold nothing is invalid (0029).
+void lr__invalid_items(LR* lr, const XL* items) {
+  for (VOID_ITEM* x : x_list_items<VOID_ITEM>(items)) {
+    lr__skip_error(lr, &LR_ERROR_SKIP::item, &LR_ERRORS::skip_items, x);
+  }
+}
+
+// A quoted item with a list: a comment form; its list holds the closing text alone.
+void lr__comment(LR* lr, LR_SKIP* k, VOID_ITEM* v) {
+  VOID_ITEM* close = x_data<VOID_ITEM>(v->ITEM.f);
+  bool ok = true;
+  bool first = true;
+  for (VOID_ITEM* x : x_list_items<VOID_ITEM>(&v->ITEM)) {
+    if (!first || !lr__quoted(x)) {
+      lr__skip_error(lr, &LR_ERROR_SKIP::item, &LR_ERRORS::skip_items, x);
+      ok = false;
+    } else {
+      lr__invalid_items(lr, &x->ITEM);
+      ok = ok && x->ITEM.f == nullptr;
+    }
+    first = false;
+  }
+  if (v->k[0] == '\0') {
+    lr__skip_error(lr, &LR_ERROR_SKIP::no_open, &LR_ERRORS::skip_no_opens, v);
+    return;
+  }
+  if (ok && close->k[0] == '\0') {
+    lr__skip_error(lr, &LR_ERROR_SKIP::no_close, &LR_ERRORS::skip_no_closes, v);
+    return;
+  }
+  if (ok) k->comment[k->comments++] = {v->k, close->k, v};
+}
+
+// After all items: openings that white space would hide (0035) and repeated openings (0036)
+// are left out.
+void lr__check_openings(LR* lr, LR_SKIP* k) {
+  int32_t kept = 0;
+  for (int32_t i = 0; i < k->comments; ++i) {
+    LR_SKIP_COMMENT c = k->comment[i];
+    if (k->white[static_cast<unsigned char>(c.open[0])]) {
+      lr__skip_error(lr, &LR_ERROR_SKIP::white_open, &LR_ERRORS::skip_white_opens, c.v);
+      continue;
+    }
+    bool seen = false;
+    for (int32_t j = 0; j < kept && !seen; ++j) seen = std::strcmp(k->comment[j].open, c.open) == 0;
+    if (seen) {
+      lr__skip_error(lr, &LR_ERROR_SKIP::dup_open, &LR_ERRORS::skip_dup_opens, c.v);
+      continue;
+    }
+    k->comment[kept++] = c;
+  }
+  k->comments = kept;
+}
+
+int64_t lr__text_size(const char* s) { return static_cast<int64_t>(std::strlen(s)) + 1; }
+
+void lr__put(unsigned char* p, int64_t off, uint32_t v) {
+  unsigned char* q = p + (off - LR2_FILE_ROOT);
+  for (int i = 0; i < 4; ++i) q[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+int64_t lr__put_text(unsigned char* p, int64_t off, const char* s) {
+  int64_t n = lr__text_size(s);
+  std::memcpy(p + (off - LR2_FILE_ROOT), s, static_cast<size_t>(n));
+  return off + n;
+}
+
+// A text as a quoted string of the grammar notation: control bytes, quote and backslash
+// escaped; a hexadecimal digit right after a \x escape is escaped too, so that it is not read
+// as part of that escape.
+void lr__quote(const unsigned char* s, size_t n, FILE* f) {
+  static const char kLetters[] = "abtnvfr";  // the escapes of the bytes 7 to 13
+  std::fputc('\'', f);
+  bool hex = false;
+  for (size_t i = 0; i < n; ++i) {
+    unsigned c = s[i];
+    bool digit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    if (c >= 7 && c <= 13) {
+      std::fprintf(f, "\\%c", kLetters[c - 7]);
+      hex = false;
+    } else if (c == '\'' || c == '\\') {
+      std::fprintf(f, "\\%c", c);
+      hex = false;
+    } else if (c < 32 || c >= 127 || (hex && digit)) {
+      std::fprintf(f, "\\x%02x", c);
+      hex = true;
+    } else {
+      std::fputc(static_cast<int>(c), f);
+      hex = false;
+    }
+  }
+  std::fputc('\'', f);
+}
+
+void lr__quote(const char* s, FILE* f) {
+  lr__quote(reinterpret_cast<const unsigned char*>(s), std::strlen(s), f);
+}
+
+}  // namespace
+
+void lr_create_skip(LR* lr) {
+  VOID_ITEM* s = lr->skip;
+  if (s == nullptr) return;
+  LR_SKIP* k = m_new<LR_SKIP>(lr->m);
+  k->line_number = s->line_number;
+  lr->skip_def = k;
+  const int32_t n = x_list_count(&s->ITEM);
+  if (n == 0) {
+    lr__skip_error(lr, &LR_ERROR_SKIP::empty, &LR_ERRORS::skip_empties, s);
+    return;
+  }
+  k->comment = m_new_array<LR_SKIP_COMMENT>(lr->m, static_cast<size_t>(n));
+  bool white = false;
+  for (VOID_ITEM* v : x_list_items<VOID_ITEM>(&s->ITEM)) {
+    if (!lr__quoted(v)) {
+      if (!lr__is(v->k, "NONE")) {
+        lr__skip_error(lr, &LR_ERROR_SKIP::item, &LR_ERRORS::skip_items, v);
+      } else if (n > 1) {
+        lr__skip_error(lr, &LR_ERROR_SKIP::none, &LR_ERRORS::skip_nones, v);
+      } else {
+        k->none = 1;
+        lr__invalid_items(lr, &v->ITEM);
+      }
+    } else if (v->ITEM.f != nullptr) {
+      lr__comment(lr, k, v);
+    } else if (white) {
+      lr__skip_error(lr, &LR_ERROR_SKIP::white, &LR_ERRORS::skip_whites, v);
+    } else if (v->k[0] == '\0') {
+      white = true;
+      lr__skip_error(lr, &LR_ERROR_SKIP::no_white, &LR_ERRORS::skip_no_whites, v);
+    } else {
+      white = true;
+      for (const char* c = v->k; *c != '\0'; ++c) k->white[static_cast<unsigned char>(*c)] = 1;
+    }
+  }
+  lr__check_openings(lr, k);
+}
+
+bool lr_skip_is_default(const LR_SKIP* k) {
+  unsigned char white[256] = {};
+  for (unsigned char c : kDefaultWhite) white[c] = 1;
+  return !k->none && std::memcmp(white, k->white, sizeof white) == 0 && k->comments == 1 &&
+         std::strcmp(k->comment[0].open, kDefaultOpen) == 0 &&
+         std::strcmp(k->comment[0].close, kDefaultClose) == 0;
+}
+
+int64_t lr_skip_image_size(const LR* lr) {
+  const LR_SKIP* k = lr->skip_def;
+  if (k == nullptr || lr_skip_is_default(k)) return 0;
+  int64_t n = static_cast<int64_t>(sizeof(LR2_FILE_SKIP));
+  for (int32_t i = 0; i < k->comments; ++i) {
+    n += static_cast<int64_t>(sizeof(LR2_FILE_COMMENT)) + lr__text_size(k->comment[i].open) +
+         lr__text_size(k->comment[i].close);
+  }
+  return n;
+}
+
+void lr_skip_image(const LR* lr, unsigned char* p, int64_t at) {
+  if (lr_skip_image_size(lr) == 0) return;
+  const LR_SKIP* k = lr->skip_def;
+  lr__put(p, at + offsetof(LR2_FILE_SKIP, tag), LR2_FILE_SKIP_TAG);
+  for (int w = 0; w < 8; ++w) {
+    uint32_t bits = 0;
+    for (int b = 0; b < 32; ++b) bits |= static_cast<uint32_t>(k->white[32 * w + b] != 0) << b;
+    lr__put(p, at + offsetof(LR2_FILE_SKIP, white) + 4 * w, bits);
+  }
+  const int64_t array = at + static_cast<int64_t>(sizeof(LR2_FILE_SKIP));
+  lr__put(p, at + offsetof(LR2_FILE_SKIP, comments), static_cast<uint32_t>(k->comments));
+  lr__put(p, at + offsetof(LR2_FILE_SKIP, comment), k->comments ? static_cast<uint32_t>(array) : 0);
+  int64_t text = array + k->comments * static_cast<int64_t>(sizeof(LR2_FILE_COMMENT));
+  for (int32_t i = 0; i < k->comments; ++i) {
+    const int64_t rec = array + i * static_cast<int64_t>(sizeof(LR2_FILE_COMMENT));
+    lr__put(p, rec + offsetof(LR2_FILE_COMMENT, open), static_cast<uint32_t>(text));
+    text = lr__put_text(p, text, k->comment[i].open);
+    lr__put(p, rec + offsetof(LR2_FILE_COMMENT, close), static_cast<uint32_t>(text));
+    text = lr__put_text(p, text, k->comment[i].close);
+  }
+}
+
+void lr_print_skip(const LR_SKIP* k, FILE* f) {
+  std::fputs("\nSkip\n", f);
+  if (k->none) {
+    std::fputs("  Nothing is skipped\n", f);
+    return;
+  }
+  unsigned char white[256];
+  size_t n = 0;
+  for (int c = 1; c < 256; ++c) {
+    if (k->white[c]) white[n++] = static_cast<unsigned char>(c);
+  }
+  std::fputs("  White space  ", f);
+  if (n == 0) {
+    std::fputs("none", f);
+  } else {
+    lr__quote(white, n, f);
+  }
+  std::fputs("\n", f);
+  for (int32_t i = 0; i < k->comments; ++i) {
+    const LR_SKIP_COMMENT& c = k->comment[i];
+    std::fputs("  Comment      ", f);
+    lr__quote(c.open, f);
+    if (std::strcmp(c.close, "\n") == 0) {
+      std::fputs(" to the end of the line\n", f);
+    } else {
+      std::fputs(" to ", f);
+      lr__quote(c.close, f);
+      std::fputs("\n", f);
+    }
+  }
+}
+
+}  // namespace tavo

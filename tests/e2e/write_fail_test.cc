@@ -1,0 +1,210 @@
+// Writes that fail part-way, through the real binary: a file-size limit (RLIMIT_FSIZE with
+// SIGXFSZ ignored) and a full small file system (a tmpfs, where this process may mount one).
+// A table that cannot be written is message 0008 in the listing; a listing or C file that cannot
+// be written is left out; a parse report that cannot be written gives its "Fatal error" line and
+// exit code 12. In every case an existing file of the same name keeps its bytes, and no
+// temporary file is left behind.
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+
+#include <map>
+
+#include "e2e/e2e_util.h"
+
+namespace tavo_e2e {
+namespace {
+
+// The file names and bytes in `dir`.
+std::map<std::string, std::string> contents(const std::string& dir) {
+  std::map<std::string, std::string> m;
+  for (const std::string& name : files_in(dir)) m[name] = read_file(dir + "/" + name);
+  return m;
+}
+
+// Hidden temporary files of the output module.
+std::vector<std::string> temporaries(const std::string& dir) {
+  std::vector<std::string> t;
+  for (const std::string& name : files_in(dir)) {
+    if (name.find(".tavo-") != std::string::npos) t.push_back(name);
+  }
+  return t;
+}
+
+Limits file_size(int64_t bytes) {
+  Limits l;
+  l.file_bytes = bytes;
+  return l;
+}
+
+// The sums grammar with a description far longer than the rest: it is part of the table, not of
+// the listing, so the table is the one file that does not fit a limit of 12,000 bytes.
+std::string long_description_grammar() {
+  return sums_grammar(" DESCRIBE (NUMBER ('" + std::string(20000, 'd') + "'))\n");
+}
+
+TEST(WriteFail, TableBeyondTheFileSizeLimitIs0008AndKeepsTheOldTable) {
+  TempDir d;
+  write_file(d / "SUMS.GR", sums_grammar());
+  ASSERT_EQ(run_tavo(d.path(), {"SUMS.GR"}).code, 0);
+  const std::string old_table = read_file(d / "SUMS.LRS");
+  ASSERT_FALSE(old_table.empty());
+  write_file(d / "SUMS.GR", long_description_grammar());
+  write_file(d / "NUMS.TXT", "1+2;\n");
+  for (bool text : {false, true}) {
+    SCOPED_TRACE(text);
+    std::vector<std::string> args = {"SUMS.GR"};
+    if (text) args.push_back("NUMS.TXT");
+    RunResult r = run_tavo(d.path(), args, "/dev/null", file_size(12000));
+    std::string out = normalize(r.out, d.path());
+    EXPECT_EQ(r.code, text ? 14 : 0) << out;
+    EXPECT_NE(out.find("SUMS errors in $D/SUMS.LR\n"), std::string::npos) << out;
+    if (text) {
+      EXPECT_NE(out.find("NUMS.TXT parsing aborted\n"), std::string::npos) << out;
+    }
+    EXPECT_NE(read_file(d / "SUMS.LR")
+                  .find("Global   : 0008 Unable to save as file '" + d.path() +
+                        "/SUMS.LRS' could not be opened for binary output\n"),
+              std::string::npos);
+    EXPECT_EQ(read_file(d / "SUMS.LRS"), old_table);
+    EXPECT_EQ(temporaries(d.path()), std::vector<std::string>{});
+    EXPECT_EQ(files_in(d.path()),
+              (std::set<std::string>{"NUMS.TXT", "SUMS.GR", "SUMS.LR", "SUMS.LRS"}));
+  }
+}
+
+// The listing and the C files are larger than the limit, the table is not: the compile succeeds,
+// and each of the other files is either complete or the old file of its name, never cut short.
+TEST(WriteFail, ListingAndCFilesBeyondTheLimitLeaveTheOldFiles) {
+  const std::string g = sums_grammar(" PRINT\n STRUCT\n CODE\n");
+  TempDir ref;
+  write_file(ref / "SUMS.GR", g);
+  ASSERT_EQ(run_tavo(ref.path(), {"SUMS.GR"}).code, 0);
+  std::map<std::string, std::string> full = contents(ref.path());
+  const int64_t limit = static_cast<int64_t>(full["SUMS.LRS"].size()) + 16;
+  int64_t larger = 0;
+  for (const char* f : {"SUMS.LR", "SUMS.STR", "SUMS.CC"}) {
+    if (static_cast<int64_t>(full[f].size()) > limit) ++larger;
+  }
+  ASSERT_GE(larger, 2) << "the grammar no longer makes these files larger than its table";
+
+  TempDir d;
+  write_file(d / "SUMS.GR", g);
+  for (const char* f : {"SUMS.LR", "SUMS.STR", "SUMS.N", "SUMS.CC"}) {
+    write_file(d / f, std::string("old ") + f + "\n");
+  }
+  RunResult r = run_tavo(d.path(), {"SUMS.GR"}, "/dev/null", file_size(limit));
+  std::string out = normalize(r.out, d.path());
+  EXPECT_EQ(r.code, 0) << out;
+  EXPECT_NE(out.find("SUMS loaded to $D/SUMS.LRS, printed to $D/SUMS.LR,\n"), std::string::npos)
+      << out;
+  EXPECT_EQ(read_file(d / "SUMS.LRS"), full["SUMS.LRS"]);
+  for (const char* f : {"SUMS.LR", "SUMS.STR", "SUMS.N", "SUMS.CC"}) {
+    std::string now = read_file(d / f);
+    bool complete = now == full[f];
+    if (std::string(f) == "SUMS.STR") {
+      // Its first step (without the code file's declarations) may have fitted.
+      complete = complete || (now.size() < full[f].size() && full[f].rfind(now, 0) == 0 &&
+                              now.find("#ifndef SUMS_STRUCT") == std::string::npos &&
+                              now.size() > 0 && read_file(d / "SUMS.CC") == "old SUMS.CC\n");
+    }
+    EXPECT_TRUE(complete || now == std::string("old ") + f + "\n") << f << ":\n" << now;
+    if (static_cast<int64_t>(full[f].size()) > limit) {
+      EXPECT_NE(now, full[f]) << f << " cannot have fitted";
+    }
+  }
+  EXPECT_EQ(read_file(d / "SUMS.LR"), "old SUMS.LR\n");
+  EXPECT_EQ(temporaries(d.path()), std::vector<std::string>{});
+}
+
+// A parse report (tree or error report) larger than the limit: its "Fatal error" line, exit
+// code 12, and the old report of that name unchanged.
+TEST(WriteFail, ParseReportBeyondTheLimitIsAFatalError) {
+  TempDir d;
+  write_file(d / "SUMS.GR", sums_grammar());
+  ASSERT_EQ(run_tavo(d.path(), {"SUMS.GR"}).code, 0);
+  std::string many;
+  for (int i = 0; i < 1000; ++i) many += std::to_string(i) + "+1;";
+  struct Row {
+    int line;
+    std::string text;
+    const char* report;
+  } rows[] = {
+      {__LINE__, many + "\n", "NUMS.PRS"},
+      {__LINE__, many + "x\n", "NUMS.ERR"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    write_file(d / "NUMS.TXT", row.text);
+    write_file(d / row.report, "old report\n");
+    RunResult r = run_tavo(d.path(), {"SUMS.LRS", "NUMS.TXT"}, "/dev/null", file_size(4000));
+    EXPECT_EQ(r.code, 12);
+    EXPECT_EQ(normalize(r.out, d.path()),
+              std::string("Fatal error: $D/") + row.report + " cannot be written\n");
+    EXPECT_EQ(read_file(d / row.report), "old report\n");
+    EXPECT_EQ(temporaries(d.path()), std::vector<std::string>{});
+  }
+}
+
+// A tmpfs of 256 KiB in a mount namespace of this test process (tavo inherits it), filled up
+// after the files of a good compile and parse were written into it. Skipped where mounting is
+// not allowed.
+class FullDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(dir_.path().empty());
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tavo-test", dir_.path().c_str(), "tmpfs", 0, "size=256k,mode=0700") != 0) {
+      GTEST_SKIP() << "cannot mount a small file system here";
+    }
+    mounted_ = true;
+  }
+  void TearDown() override {
+    if (mounted_) ::umount2(dir_.path().c_str(), MNT_DETACH);
+  }
+  // Writes filler files until nothing more fits.
+  void fill() {
+    std::string block(4096, 'f');
+    for (int i = 0;; ++i) {
+      int fd = ::open((dir_ / ("filler" + std::to_string(i))).c_str(), O_WRONLY | O_CREAT, 0644);
+      if (fd < 0) return;
+      ssize_t w = 0;
+      while ((w = ::write(fd, block.data(), block.size())) == static_cast<ssize_t>(block.size())) {
+      }
+      ::close(fd);
+      if (w <= 0 && i > 0) return;
+    }
+  }
+
+  TempDir dir_;
+  bool mounted_ = false;
+};
+
+TEST_F(FullDisk, CompileAndParseLeaveTheOldFilesAndNoTemporaries) {
+  const std::string& d = dir_.path();
+  write_file(dir_ / "SUMS.GR", sums_grammar());
+  write_file(dir_ / "NUMS.TXT", "1+2;\n");
+  ASSERT_EQ(run_tavo(d, {"SUMS.GR", "NUMS.TXT"}).code, 0);
+  std::map<std::string, std::string> before = contents(d);
+  ASSERT_EQ(before.count("NUMS.PRS"), 1u);
+  write_file(dir_ / "SUMS.GR", long_description_grammar());
+  before["SUMS.GR"] = read_file(dir_ / "SUMS.GR");
+  fill();
+  std::map<std::string, std::string> full = contents(d);
+
+  RunResult c = run_tavo(d, {"SUMS.GR", "NUMS.TXT"});
+  std::string out = normalize(c.out, d);
+  EXPECT_EQ(c.code, 14) << out;
+  EXPECT_NE(out.find("SUMS errors in $D/SUMS.LR\nNUMS.TXT parsing aborted\n"), std::string::npos)
+      << out;
+  EXPECT_EQ(contents(d), full);  // the old table, listing and report, and nothing else
+
+  RunResult p = run_tavo(d, {"SUMS.LRS", "NUMS.TXT"});
+  EXPECT_EQ(p.code, 12);
+  EXPECT_EQ(normalize(p.out, d), "Fatal error: $D/NUMS.PRS cannot be written\n");
+  EXPECT_EQ(contents(d), full);
+  for (const auto& [name, bytes] : before) EXPECT_EQ(full[name], bytes) << name;
+}
+
+}  // namespace
+}  // namespace tavo_e2e
