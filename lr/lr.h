@@ -382,6 +382,12 @@ inline constexpr int32_t LR_SAVE_UNSOUND = 5;
 // caller reads `errors.severe` and the file names from it.
 void lr_open(const char* NAME, char* grammar, LR** Lr);
 
+// Compiles as lr_open does but writes no file: no listing (not even the one that explains
+// severe errors), no C files, no saved table. After a compile without severe errors `lr2` is
+// the condensed table in address form, its file image in `lr2->image`; the messages are read
+// from the record (lr_print_messages, lr/lr_print.h).
+void lr_open_in_memory(const char* NAME, char* grammar, LR** Lr);
+
 // Releases the compact table (when built) and the compile area with the record itself.
 void lr_free(LR* lr);
 

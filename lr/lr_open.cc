@@ -20,8 +20,10 @@ void lr__phase(const char* status) { lr_status.store(status); }
 // True when the messages so far stop the compile; the count has then written the listing.
 bool lr__stop(LR* lr) { return lr_error_count(lr) != 0; }
 
-// The phases after setup; returns at the first gate that finds a severe message.
-void lr__compile(LR* lr) {
+// The phases after setup; returns at the first gate that finds a severe message. Without
+// `files` the table is only condensed (a table that fails the loader's check counts as a
+// failed save, as when it is saved), and nothing is written.
+void lr__compile(LR* lr, bool files) {
   if (lr__stop(lr)) return;
 
   lr__phase(lr_status_create_nts_text);
@@ -48,23 +50,42 @@ void lr__compile(LR* lr) {
   lr_remove_states(lr);  // pruning of what the start state does not reach
   if (lr__stop(lr)) return;
 
+  if (!files) {
+    lr->lr2 = lr_condense(lr);
+    if (lr->table_fault != nullptr) {
+      lr->errors.save = LR_SAVE_UNSOUND;
+      (void)lr_error_count(lr);
+    }
+    return;
+  }
   if (lr->print != nullptr) lr_print(lr);
   if (lr->structs != nullptr) lr_struct(lr);
   if (lr->code != nullptr) lr_load(lr);
   lr_save_table(lr);
 }
 
-}  // namespace
-
-void lr_open(const char* NAME, char* grammar, LR** Lr) {
+void lr__open(const char* NAME, char* grammar, LR** Lr, bool files) {
   M_NEW_SCOPE refusals;  // note [one out-of-memory path]
   lr__phase(lr_status_void_parse_text);
   char empty[] = "";
   VOID_PARSE* vp = void_parse(grammar != nullptr ? grammar : empty);
   LR* lr = lr_setup(NAME != nullptr ? NAME : "", vp);
-  lr__compile(lr);
+  if (!files) {
+    // No output file at all: the listing that a severe message would write has no name.
+    lr->print = lr->structs = lr->code = nullptr;
+    lr->print_file = nullptr;
+  }
+  lr__compile(lr, files);
   *Lr = lr;
   lr__phase(lr_status_inactive_text);
+}
+
+}  // namespace
+
+void lr_open(const char* NAME, char* grammar, LR** Lr) { lr__open(NAME, grammar, Lr, true); }
+
+void lr_open_in_memory(const char* NAME, char* grammar, LR** Lr) {
+  lr__open(NAME, grammar, Lr, false);
 }
 
 void lr_save_table(LR* lr) {

@@ -236,6 +236,8 @@ void lr__terminal_table(const XT* t, FILE* f) {
 
 }  // namespace
 
+void lr_print_messages(LR* lr, FILE* f) { lr__messages(lr, f); }
+
 void lr_print_state(LR* lr, LR_S* S, FILE* f) {
   std::fprintf(f, "\n\nState %*d", kNumberWidth, static_cast<int>(S->states));
   if (S->complete) std::fputs(" EXPANDED", f);

@@ -17,6 +17,11 @@ struct LR_SKIP;
 // the printing text. A file that cannot be written leaves no trace and no message.
 void lr_print(LR* lr);
 
+// Prints the message part of the listing (the headers "No errors detected", "Severe errors",
+// "Informational messages" and one line per message, as the listing shows them) to `f`; the
+// counts of the last lr_error_count decide the headers.
+void lr_print_messages(LR* lr, FILE* f);
+
 // Prints the block of one state (number, actions, terminal transitions grouped by target,
 // reduction with its reactions, kernel components) to the open listing `f`.
 void lr_print_state(LR* lr, LR_S* S, FILE* f);

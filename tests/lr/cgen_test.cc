@@ -182,6 +182,126 @@ TEST(Cgen, GeneratedCodeCompiles) {
       << read_file(dir.file("code.out"));
 }
 
+// note [C names] in runtime/lr_cgen.cc: names that are no plain C identifiers change in the
+// generated identifiers only, and the files compile.
+TEST(Cgen, NamesThatAreNoPlainIdentifiers) {
+  struct Row {
+    int line;
+    std::string nt;     // the non terminal's name
+    std::string field;  // its field in the structure of S
+    std::string macro;  // its access macro
+  };
+  const Row rows[] = {
+      {__LINE__, "NULL", "NULL_", "G_NULL"},
+      {__LINE__, "EOF", "EOF_", "G_EOF"},
+      {__LINE__, "errno", "Errno", "G_errno"},
+      {__LINE__, "int", "Int", "G_int"},
+      {__LINE__, "class", "Class", "G_class"},
+      {__LINE__, "SIZE_MAX", "SIZE_MAX_", "G_SIZE_MAX"},
+      {__LINE__, "__LINE__", "__LINE___", "G___LINE__"},
+      {__LINE__, "_Bool", "_Bool_", "G__Bool"},
+      {__LINE__, "a-b", "A_2Db", "G_a_2Db"},
+      {__LINE__, "9x", "_9x", "G_9x"},
+      {__LINE__, "x.y'z", "X_2Ey_27z", "G_x_2Ey_27z"},
+      {__LINE__, "\xC3\xA9", "_C3_A9_", "G__C3_A9"},
+      {__LINE__, "plain", "Plain", "G_plain"},
+  };
+  std::string rule, terminals;
+  for (const Row& row : rows) {
+    rule += " " + row.nt;
+    terminals += row.nt + " ('x')\n";
+  }
+  ScratchDir dir;
+  auto lr = compile("G", "LR (TITLE ('t') RULES (S (" + rule + ")\n" + terminals + ") STRUCT CODE)");
+  ASSERT_NE(lr, nullptr);
+  ASSERT_EQ(lr->errors.severe, 0);
+  std::string st = read_file(dir.file("G.STR"));
+  std::string cc = read_file(dir.file("G.CC"));
+  for (const Row& row : rows) {
+    SCOPED_TRACE("row at line " + std::to_string(row.line));
+    EXPECT_NE(st.find("  LR_PT *" + row.field + ";\n"), std::string::npos) << st;
+    EXPECT_NE(st.find(" " + row.macro + "(_T) ((_T).l"), std::string::npos);
+    EXPECT_NE(st.find(" " + row.macro + "_n "), std::string::npos);
+    EXPECT_NE(cc.find("  S->" + row.field + " "), std::string::npos) << cc;
+    EXPECT_NE(cc.find("=   " + row.macro + "(NPS);\n"), std::string::npos);
+  }
+  tavo_test::write_file(dir.file("use.cc"),
+                        "#include \"lrx.inc\"\n#include \"G.STR\"\n#include \"G.CC\"\n"
+                        "int main() { G_NT_S s{}; return s.NULL_ == nullptr ? 0 : 1; }\n");
+  tavo_test::write_file(dir.file("n.cc"), "#include \"lrx.inc\"\n#include \"G.N\"\n");
+  for (const char* f : {"use.cc", "n.cc"}) {
+    EXPECT_EQ(test_files::run_cxx(dir.path(), {"-fsyntax-only", f}, "cc.out"), 0)
+        << f << "\n" << read_file(dir.file("cc.out"));
+  }
+}
+
+// Grammar names go through the same change: every identifier made from them is one.
+TEST(Cgen, GrammarNamesThatAreNoPlainIdentifiers) {
+  struct Row {
+    int line;
+    std::string name;   // the grammar's NAME
+    std::string nps;    // its pointer set type
+    std::string macro;  // the access macro of its non terminal C
+    std::string count;  // its count macro
+  };
+  const Row rows[] = {
+      {__LINE__, "INT8", "INT8_NPS", "INT8_C_", "INT8_n"},
+      {__LINE__, "my-lang", "my_2Dlang_NPS", "my_2Dlang_C", "my_2Dlang_n"},
+      {__LINE__, "2nd", "_2nd_NPS", "_2nd_C", "_2nd_n"},
+      {__LINE__, "lrx", "lrx_NPS", "lrx_C", "lrx_n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE("row at line " + std::to_string(row.line));
+    ScratchDir dir;
+    auto lr = compile("X", "LR (NAME (" + row.name +
+                               ") TITLE ('t') RULES (S (C add) C ('c') add ('a')) STRUCT CODE)");
+    ASSERT_NE(lr, nullptr);
+    ASSERT_EQ(lr->errors.severe, 0);
+    std::string st = read_file(dir.file(row.name + ".STR"));
+    EXPECT_NE(st.find("typedef struct " + row.nps + "\n"), std::string::npos) << st;
+    EXPECT_NE(st.find(" " + row.macro + "(_T)"), std::string::npos) << st;
+    EXPECT_NE(st.find(" " + row.count + "                      4  \n"), std::string::npos) << st;
+    tavo_test::write_file(dir.file("use.cc"), "#include \"lrx.inc\"\n#include \"" + row.name +
+                                                  ".STR\"\n#include \"" + row.name + ".CC\"\n");
+    tavo_test::write_file(dir.file("n.cc"),
+                          "#include \"lrx.inc\"\n#include \"" + row.name + ".N\"\n");
+    for (const char* f : {"use.cc", "n.cc"}) {
+      EXPECT_EQ(test_files::run_cxx(dir.path(), {"-fsyntax-only", f}, "cc.out"), 0)
+          << f << "\n" << read_file(dir.file("cc.out"));
+    }
+  }
+}
+
+// Every macro that the generated files can see, as a member name: upper-case ones keep their
+// spelling as fields, so each must be changed; the files still compile.
+TEST(Cgen, MacrosVisibleToGeneratedCodeAsNames) {
+  ScratchDir dir;
+  tavo_test::write_file(dir.file("m.cc"), "#include \"lrx.inc\"\n");
+  ASSERT_EQ(test_files::run_cxx(dir.path(), {"-dM", "-E", "-o", "macros.txt", "m.cc"}, "m.out"), 0)
+      << read_file(dir.file("m.out"));
+  std::istringstream in(read_file(dir.file("macros.txt")));
+  std::string rule, terminals;
+  int names = 0;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string define, name;
+    words >> define >> name;
+    name = name.substr(0, name.find('('));
+    if (define != "#define" || name.empty() || !(name[0] >= 'A' && name[0] <= 'Z')) continue;
+    rule += " " + name;
+    terminals += name + " ('x')\n";
+    ++names;
+  }
+  ASSERT_GT(names, 50);
+  auto lr = compile("G", "LR (TITLE ('t') RULES (S (" + rule + ")\n" + terminals + ") STRUCT CODE)");
+  ASSERT_NE(lr, nullptr);
+  ASSERT_EQ(lr->errors.severe, 0);
+  tavo_test::write_file(dir.file("use.cc"), "#include \"lrx.inc\"\n#include \"G.STR\"\n"
+                                            "#include \"G.CC\"\n");
+  EXPECT_EQ(test_files::run_cxx(dir.path(), {"-fsyntax-only", "use.cc"}, "cc.out"), 0)
+      << read_file(dir.file("cc.out"));
+}
+
 // A client program built from the generated files and the library loads the saved table, parses
 // a text and fills the structures of SUM and SUMS from the tree.
 const char kClient[] = R"(#include "lrx.inc"

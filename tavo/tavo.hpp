@@ -1,0 +1,309 @@
+// The C++ interface of the TAVO library: a parse table (loaded from its ".LRS" file or compiled
+// from a grammar in memory), the parse of a text into a tree that owns it, and cheap views of
+// the tree's nodes with their line and column. See docs/library.md.
+//
+//   auto r = tavo::Table::load("JSON.LRS");
+//   if (!r) { std::fprintf(stderr, "%s\n", r.error.c_str()); return 1; }
+//   tavo::Tree tree = r.table->parse(text);
+//   if (!tree.ok()) { auto& e = tree.error(); ... e.line, e.column, e.expected ... }
+//   for (tavo::Node n : tree.nodes()) { ... n.name(), n.text(), n.line(), n.column() ... }
+//
+// Ownership. A Table shares one read-only compact table between its copies and every Tree
+// parsed with it: the table lives until the last of them is gone. A Tree owns its parse (the
+// nodes, the interned strings, a copy of the text) and releases it in its destructor. A Node is
+// a view (two pointers) that is valid while its Tree lives.
+//
+// Threads. Table::parse may be called by any number of threads at once on one Table (or on
+// copies of it). A Tree may be read by several threads at once; the positions are computed once
+// for the whole tree on the first request, under a once flag.
+//
+// Failures are results, not exceptions: Table::load and Table::compile return a Result that
+// holds the table or the reason why not; a failed parse is a Tree with ok() false and an
+// error(). Nothing here throws except std::bad_alloc when the C++ side (messages, the position
+// table, the text copy) cannot get memory, unless the program installed the project's new
+// handler (m_handle_new, support/m.h), and std::bad_optional_access from
+// Result::table.value() on a failed result. The engine's own memory and the compile end the
+// process with exit code 20 when the system refuses memory (note [one out-of-memory path] in
+// support/m.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavo {
+
+// The records of the C-level library (lr/lr2.h, runtime/lr_parse.h), for raw() access.
+struct LR2;
+struct LR_P;
+struct LR_PT;
+
+namespace detail {
+struct TreeData;
+}  // namespace detail
+
+class Node;
+class Tree;
+
+// One message of a compile, as its line in the listing reads: "Line 12  : 0013 Undefined non
+// terminal 'X'" is number 13, line 12 and the text "Undefined non terminal 'X'".
+struct Message {
+  int32_t number = 0;  // 1 to 27 severe (1 to 3 from the grammar's notation), 101 to 111 not
+  int32_t line = 0;    // the grammar line it names, from 1; 0 for a global message
+  std::string text;    // the message text (a message of several lines keeps its line feeds)
+  bool severe() const noexcept { return number < 100; }
+};
+
+// A place in a text: line and column, both from 1.
+struct Position {
+  int64_t line = 0;
+  int64_t column = 0;
+};
+
+// Why a table could not be had.
+enum class Failure {
+  none,            // the table is there
+  cannot_open,     // the table file cannot be opened or read
+  invalid_table,   // the file is not a valid compiled grammar
+  invalid_input,   // the grammar or the file name holds a NUL byte
+  grammar_errors,  // the grammar has severe messages (or its table could not be saved)
+};
+
+// How Table::compile works.
+struct CompileOptions {
+  // The grammar's name when it has no NAME section (a file name's base name, for instance).
+  std::string name = "GRAMMAR";
+  // false: nothing is written. true: the compile writes what the grammar asks for, as the
+  // program does (the table ".LRS", the listing with PRINT or on severe errors, the C files
+  // with STRUCT and CODE), named after the grammar in its PATH or the current directory.
+  bool write_files = false;
+};
+
+// Where and why a parse stopped.
+struct ParseError {
+  int64_t line = 0;    // line of the stop position, from 1 (line feeds before it + 1)
+  int64_t column = 0;  // column, from 1: bytes since the last line feed before it + 1
+  size_t offset = 0;   // byte offset of the stop position in the text (the text's length
+                       // when the parse stopped at its end)
+  // The non terminals that could have come next, in byte order of their names; empty when
+  // only the end of the text could have come.
+  std::vector<std::string_view> expected;
+  std::string_view characters;  // the characters that could have come next, ascending
+  std::string_view fault;       // what stopped a parse on a faulty table; empty otherwise
+};
+
+// Pre-order over a subtree: the node itself, then each child's subtree in text order. The
+// iterator keeps the depth of the node it stands on (0 for the node the range starts from).
+class Preorder {
+ public:
+  class iterator {
+   public:
+    using iterator_concept = std::forward_iterator_tag;
+    using iterator_category = std::input_iterator_tag;
+    using value_type = Node;
+    using reference = Node;
+    using difference_type = std::ptrdiff_t;
+
+    iterator() = default;
+    Node operator*() const noexcept;
+    iterator& operator++() noexcept;
+    iterator operator++(int) noexcept {
+      iterator old = *this;
+      ++*this;
+      return old;
+    }
+    bool operator==(const iterator& o) const noexcept { return pt_ == o.pt_; }
+    int64_t depth() const noexcept { return depth_; }  // levels below the range's start node
+
+   private:
+    friend class Preorder;
+    iterator(const detail::TreeData* tree, LR_PT* top, LR_PT* pt) noexcept
+        : tree_(tree), top_(top), pt_(pt) {}
+    const detail::TreeData* tree_ = nullptr;
+    LR_PT* top_ = nullptr;  // the start node
+    LR_PT* pt_ = nullptr;   // the current node; null at the end
+    int64_t depth_ = 0;
+  };
+
+  iterator begin() const noexcept { return iterator(tree_, top_, top_); }
+  iterator end() const noexcept { return iterator(tree_, top_, nullptr); }
+
+ private:
+  friend class Node;
+  friend class Tree;
+  Preorder(const detail::TreeData* tree, LR_PT* top) noexcept : tree_(tree), top_(top) {}
+  const detail::TreeData* tree_ = nullptr;
+  LR_PT* top_ = nullptr;
+};
+
+// The children of a node in text order.
+class Children {
+ public:
+  class iterator {
+   public:
+    using iterator_concept = std::forward_iterator_tag;
+    using iterator_category = std::input_iterator_tag;
+    using value_type = Node;
+    using reference = Node;
+    using difference_type = std::ptrdiff_t;
+
+    iterator() = default;
+    Node operator*() const noexcept;
+    iterator& operator++() noexcept;
+    iterator operator++(int) noexcept {
+      iterator old = *this;
+      ++*this;
+      return old;
+    }
+    bool operator==(const iterator& o) const noexcept { return pt_ == o.pt_; }
+
+   private:
+    friend class Children;
+    iterator(const detail::TreeData* tree, LR_PT* pt) noexcept : tree_(tree), pt_(pt) {}
+    const detail::TreeData* tree_ = nullptr;
+    LR_PT* pt_ = nullptr;
+  };
+
+  iterator begin() const noexcept;
+  iterator end() const noexcept { return iterator(tree_, nullptr); }
+  bool empty() const noexcept { return begin() == end(); }
+
+ private:
+  friend class Node;
+  Children(const detail::TreeData* tree, LR_PT* parent) noexcept : tree_(tree), parent_(parent) {}
+  const detail::TreeData* tree_ = nullptr;
+  LR_PT* parent_ = nullptr;
+};
+
+// A view of one node of a Tree: two pointers, cheap to copy, valid while the Tree lives. A
+// default-made Node is null (false); its accessors then give empty names, -1, 0 and null views.
+class Node {
+ public:
+  Node() = default;
+  explicit operator bool() const noexcept { return pt_ != nullptr; }
+  bool operator==(const Node& o) const noexcept { return pt_ == o.pt_; }
+
+  // The node's name: the rule that was reduced (a rule is named after its non terminal unless
+  // the grammar names it); for the list node of a repetition, the non terminal's name.
+  std::string_view name() const noexcept;
+  // The node's non terminal.
+  std::string_view symbol() const noexcept;
+  // The non terminal's number (its index in byte order of the names, as the generated
+  // {G}_{X}_n); -1 for a null node.
+  int32_t symbol_id() const noexcept;
+  // A string node's matched characters; empty for every other node.
+  std::string_view text() const noexcept;
+  bool is_string() const noexcept;
+  // True when the grammar ignores the node's non terminal (reports do not show it).
+  bool ignored() const noexcept;
+
+  // Line and column of the node's first character, both from 1 (see docs/library.md,
+  // "Positions"). The first call on a Tree computes the positions of all its nodes.
+  int64_t line() const;
+  int64_t column() const;
+  Position position() const;  // both at the cost of one
+
+  // The parent, or a null Node for the root. Costs a walk over the node's later siblings.
+  Node parent() const noexcept;
+  Node first_child() const noexcept;
+  Node next_sibling() const noexcept;
+  Children children() const noexcept { return Children(tree_, pt_); }
+  // The subtree of this node in pre-order, this node first.
+  Preorder preorder() const noexcept { return Preorder(tree_, pt_); }
+
+  // The C-level node, for the reports, the stepping interface and the generated load
+  // procedures (runtime/lr_parse.h).
+  LR_PT* raw() const noexcept { return pt_; }
+
+ private:
+  friend class Tree;
+  friend class Children;
+  friend class Preorder;
+  Node(const detail::TreeData* tree, LR_PT* pt) noexcept : tree_(tree), pt_(pt) {}
+  const detail::TreeData* tree_ = nullptr;
+  LR_PT* pt_ = nullptr;
+};
+
+// The parse of one text: the tree after a successful parse, else where and why it stopped.
+class Tree {
+ public:
+  Tree(Tree&&) noexcept;
+  Tree& operator=(Tree&&) noexcept;
+  Tree(const Tree&) = delete;
+  Tree& operator=(const Tree&) = delete;
+  ~Tree();
+
+  bool ok() const noexcept;
+  // The root after a successful parse; a null Node otherwise.
+  Node root() const noexcept;
+  // Every node in pre-order, the root first (empty after a failed parse).
+  Preorder nodes() const noexcept;
+  // The nodes made by the parse (after a success: the nodes of the tree).
+  size_t size() const noexcept;
+  // The text parsed (the tree's own copy).
+  std::string_view text() const noexcept;
+  // Where and why the parse stopped; all zero and empty after a successful parse.
+  const ParseError& error() const noexcept;
+
+  // Writes the report the program writes to `path`: the parse report (".PRS" format) after a
+  // success, the error report (".ERR" format) after a failure. The file is replaced as a whole.
+  // Result: true when written.
+  bool write_report(const std::string& path);
+
+  // The C-level parse record (runtime/lr_parse.h).
+  LR_P* raw() const noexcept;
+
+ private:
+  friend class Table;
+  explicit Tree(std::unique_ptr<detail::TreeData> data) noexcept;
+  std::unique_ptr<detail::TreeData> data_;
+};
+
+// A compact parse table. Copies share the same table; every member is const and may be used by
+// several threads at once.
+class Table {
+ public:
+  struct Result;
+
+  // Loads a table file written by a compile (".LRS"). Nothing else is read or written.
+  static Result load(const std::string& path);
+  // Compiles a grammar text (lines that begin with "*" are comments; a carriage return before
+  // a line feed is dropped, as when the program reads a grammar file). Without
+  // `options.write_files` nothing is written; the messages are in the result either way.
+  static Result compile(std::string_view grammar, const CompileOptions& options = {});
+
+  // Parses `text` (any bytes; a NUL byte is an ordinary character on which the parse fails).
+  // Writes no file. Thread-safe.
+  Tree parse(std::string_view text) const;
+
+  std::string_view name() const noexcept;   // the grammar's name
+  std::string_view title() const noexcept;  // its title; empty when it has none
+  // The non terminals: their number and, by number, their names (byte order).
+  int32_t symbols() const noexcept;
+  std::string_view symbol(int32_t id) const noexcept;  // empty for a number out of range
+
+  // The C-level table (lr/lr2.h), e.g. for the stepping interface (runtime/lr_bp.h). Do not
+  // free it, and do not use lr_bp_free on a stepping record made for it.
+  LR2* raw() const noexcept { return table_.get(); }
+
+ private:
+  explicit Table(std::shared_ptr<LR2> table) noexcept : table_(std::move(table)) {}
+  std::shared_ptr<LR2> table_;
+};
+
+// The result of Table::load and Table::compile: the table, or the failure and its reason.
+struct Table::Result {
+  std::optional<Table> table;       // set on success
+  Failure failure = Failure::none;  // none on success
+  std::string error;                // why not: a sentence naming the file or the first severe
+                                    // message; empty on success
+  std::vector<Message> messages;    // the compile's messages in listing order (empty for load)
+  explicit operator bool() const noexcept { return table.has_value(); }
+};
+
+}  // namespace tavo
