@@ -147,6 +147,8 @@ struct LR2_S {
   const LR2_S* dense_base;     // the first state of that range
   int32_t dense_n;             // states in that range
   int32_t scan;            // configuration of the string scanner that starts here; 0 none
+  int32_t reduce_nt;       // reduce->nt; -1 when the state has no rule (also a rule's count
+                           // below 0 reads as -1)
 };
 
 // A non-terminal action (also a reaction: one record may be referred to from the NT vector of

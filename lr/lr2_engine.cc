@@ -395,6 +395,7 @@ void lr2__build_engine(LR2* lr) {
     s.next[1] = e->rows.data() + rows[i].second;
     s.rx = span[i].second ? e->rx.data() + span[i].first : nullptr;
     s.rxs = span[i].second;
+    s.reduce_nt = s.reduce != nullptr && s.reduce->nt >= 0 ? s.reduce->nt : -1;
   }
   lr2__dense(lr, e, span);
   lr2__walks(lr, e, rows);
@@ -433,6 +434,7 @@ void lr2_unprepare(LR2* lr) {
     s.dense_base = nullptr;
     s.dense_n = 0;
     s.scan = 0;
+    s.reduce_nt = 0;
   }
 }
 

@@ -277,19 +277,6 @@ void lr__prefault_end(LR_P* p) {
   static_cast<lr__prefault*>(p->prefault)->post(p->node_next, p->node_next + kNodeBlock);
 }
 
-// A new node named by `named`, with the white-space counters of the last real skip.
-inline LR_PT* lr__node(LR_P* p, LR2_RC* named) {
-  if (p->node_at == p->node_end) lr__more_nodes(p);
-  LR_PT* pt = p->node_at++;
-  ++p->pts;
-  pt->rc = named;
-  pt->x = nullptr;
-  pt->n = nullptr;
-  pt->chars = lr__count32(p->space.chars);
-  pt->lines = lr__count32(p->space.lines);
-  return pt;
-}
-
 // White space of the default skipper: bytes 8 to 13, 26 and 32.
 inline bool lr__blank(unsigned char ch) { return (ch >= 8 && ch <= 13) || ch == 26 || ch == 32; }
 
@@ -319,19 +306,89 @@ inline const char* lr__skip(LR_P* p, LR_SPACE* space, const char* a) {
   return to;
 }
 
+// note [engine registers]: while the loop runs, the fields of the parse record that every step
+// reads and writes (the top entry, the node block, the counters) live in a record of locals,
+// so that the compiler keeps them in registers instead of reloading them after every store to
+// a node. Code outside the steps sees the parse record: the record is written back before a
+// hook is asked, before a cold path that reads the parse record runs, and when the loop ends.
+struct lr__eng {
+  LR_P* p;
+  const LR2* lr;
+  const uint8_t* cls;
+  LR2_S* states;
+  const char* end;
+  LR_PS* cur;        // p->current
+  LR_PS* base;       // p->base
+  LR_PS* top;        // p->top
+  LR_PT* node_at;    // p->node_at
+  LR_PT* node_end;   // p->node_end
+  int64_t idle;      // p->idle
+  int64_t run;       // p->run
+  int64_t pts;       // p->pts
+  int64_t idle_limit;
+  int32_t chars;     // p->space as the next node records it
+  int32_t lines;
+
+  explicit lr__eng(LR_P* q) : p(q), lr(q->lr), cls(q->lr->cls), states(q->lr->S), end(q->end) {
+    load();
+  }
+  void load() {
+    cur = p->current;
+    base = p->base;
+    top = p->top;
+    node_at = p->node_at;
+    node_end = p->node_end;
+    idle = p->idle;
+    run = p->run;
+    pts = p->pts;
+    idle_limit = p->idle_limit;
+    space_changed();
+  }
+  void store() const {
+    p->current = cur;
+    p->node_at = node_at;
+    p->node_end = node_end;
+    p->idle = idle;
+    p->run = run;
+    p->pts = pts;
+  }
+  void space_changed() {
+    chars = lr__count32(p->space.chars);
+    lines = lr__count32(p->space.lines);
+  }
+};
+
+// A new node named by `named`, with the white-space counters of the last real skip.
+[[gnu::always_inline]] inline LR_PT* lr__node(lr__eng& e, LR2_RC* named) {
+  if (e.node_at == e.node_end) {
+    e.store();
+    lr__more_nodes(e.p);
+    e.node_at = e.p->node_at;
+    e.node_end = e.p->node_end;
+  }
+  LR_PT* pt = e.node_at++;
+  ++e.pts;
+  pt->rc = named;
+  pt->x = nullptr;
+  pt->n = nullptr;
+  pt->chars = e.chars;
+  pt->lines = e.lines;
+  return pt;
+}
+
 // Matching a terminal string (lr_locate_string) on the engine form.
-inline bool lr__locate(LR_P* p, LR2_S** S, const char** C, int32_t R) {
+[[gnu::always_inline]] inline bool lr__locate(lr__eng& e, LR2_S** S, const char** C, int32_t R) {
+  LR_P* p = e.p;
   if (p->look_from == *S && p->look_at == *C && p->look_table == R) {
     *S = p->look_to;
     *C = p->look_end;
-    p->idle = p->run = 0;
+    e.idle = e.run = 0;
     return true;
   }
-  const LR2* lr = p->lr;
-  const uint8_t* cls = lr->cls;
-  LR2_S* const states = lr->S;
+  const uint8_t* cls = e.cls;
+  LR2_S* const states = e.states;
   const unsigned char* c = reinterpret_cast<const unsigned char*>(*C);
-  const unsigned char* end = reinterpret_cast<const unsigned char*>(p->end);
+  const unsigned char* end = reinterpret_cast<const unsigned char*>(e.end);
   const LR2_S* s = *S;
   LR2_S* found = nullptr;
   const unsigned char* after = nullptr;
@@ -348,22 +405,21 @@ inline bool lr__locate(LR_P* p, LR2_S** S, const char** C, int32_t R) {
   if (found == nullptr) return false;
   *S = found;
   *C = reinterpret_cast<const char*>(after);
-  p->idle = p->run = 0;
+  e.idle = e.run = 0;
   return true;
 }
 
 // The simulated reduction of lr_reduce_1 on the engine form.
-inline const LR2_RX* lr__reduce_1(const LR_P* p, const LR2_S** STATE, LR_PS** CURRENT,
+[[gnu::always_inline]] inline const LR2_RX* lr__reduce_1(const lr__eng& e, const LR2_S** STATE, LR_PS** CURRENT,
                                   int64_t step) {
   const LR2_S* s = *STATE;
-  if (s->reduce == nullptr) return nullptr;
-  int64_t n = s->reduce->nt;
+  const int64_t n = s->reduce_nt;  // negative without a rule
   LR_PS* cur = *CURRENT;
   // Only the first reduction after a terminal string may uncover the top entry itself; after
   // it, the entries below the simulated top are the real ones (note [table faults]).
-  if (n < 0 || (n == 0 && (step > 0 || p->run > 0)) || n > cur - p->base) return nullptr;
+  if (n < 0 || (n == 0 && (step > 0 || e.run > 0)) || n > cur - e.base) return nullptr;
   LR_PS* u = cur - n;
-  if (u > p->current) return nullptr;
+  if (u > e.cur) return nullptr;
   const LR2_RX* a = lr__reaction(s, u->state);
   if (a == nullptr) return nullptr;
   *CURRENT = u + a->push;
@@ -372,12 +428,13 @@ inline const LR2_RX* lr__reduce_1(const LR_P* p, const LR2_S** STATE, LR_PS** CU
 }
 
 // The reduction look-ahead (lr_reduce_search) on the engine form.
-int64_t lr__search(LR_P* p, LR2_S* S, const char* C, int32_t j) {
+[[gnu::always_inline]] inline int64_t lr__search(lr__eng& e, LR2_S* S, const char* C, int32_t j) {
   if (S->reduce == nullptr) return 0;
-  const LR2* lr = p->lr;
-  const uint8_t* cls = lr->cls;
-  LR2_S* const states = lr->S;
-  const unsigned char* end = reinterpret_cast<const unsigned char*>(p->end);
+  LR_P* p = e.p;
+  const LR2* lr = e.lr;
+  const uint8_t* cls = e.cls;
+  LR2_S* const states = e.states;
+  const unsigned char* end = reinterpret_cast<const unsigned char*>(e.end);
   int64_t I = -1;
   int64_t R = 0;
   const LR2_S* from = nullptr;
@@ -385,12 +442,12 @@ int64_t lr__search(LR_P* p, LR2_S* S, const char* C, int32_t j) {
   const char* at = nullptr;
   const char* look = nullptr;
   const LR2_S* s = S;
-  LR_PS* cur = p->current;
-  const int64_t limit = p->idle_limit;
+  LR_PS* cur = e.cur;
+  const int64_t limit = e.idle_limit;
   int64_t same = 0;
   for (int64_t r = 1;; ++r) {
     LR_PS* before = cur;
-    const LR2_RX* a = lr__reduce_1(p, &s, &cur, r - 1);
+    const LR2_RX* a = lr__reduce_1(e, &s, &cur, r - 1);
     if (a == nullptr) break;
     if (look == nullptr && a->kind != kReduceSubstring) look = lr__skip(p, &p->space2, C);
     const char* start = look ? look : C;
@@ -414,7 +471,8 @@ int64_t lr__search(LR_P* p, LR2_S* S, const char* C, int32_t j) {
     // Once the look-ahead position is fixed, deeper reductions can only win with a longer
     // string; when no walk from that byte can be longer, the search is over.
     if (look != nullptr &&
-        I + 1 >= (look == p->end ? 0 : lr->walk_max[j * lr->classes + cls[static_cast<unsigned char>(*look)]])) {
+        I + 1 >= (look == e.end ? 0
+                                : lr->walk_max[j * lr->classes + cls[static_cast<unsigned char>(*look)]])) {
       break;
     }
   }
@@ -428,16 +486,17 @@ int64_t lr__search(LR_P* p, LR2_S* S, const char* C, int32_t j) {
   return R;
 }
 
-// The string node for the text from `*C` to `c`; then `*C` = `c`. One-byte and empty strings
-// come from the record's direct tables.
-inline LR_PT* lr__string_node(LR_P* p, LR2_RC* named, const char** C, const char* c) {
+// The string node for the text from `*C` to `c`; then `*C` = `c`. One-byte strings come from
+// the record's direct table.
+[[gnu::always_inline]] inline LR_PT* lr__string_node(lr__eng& e, LR2_RC* named, const char** C, const char* c) {
+  LR_P* p = e.p;
   const size_t n = static_cast<size_t>(c - *C);
-  LR_PT* pt = lr__node(p, named);
+  LR_PT* pt = lr__node(e, named);
   const char* t;
   if (n == 1 && p->single[static_cast<unsigned char>(**C)] != nullptr) {
     t = p->single[static_cast<unsigned char>(**C)];
   } else {
-    lr__key k = lr__key_of(*C, n, p->end);
+    lr__key k = lr__key_of(*C, n, e.end);
     lr__intern_ready(p, k);
     t = lr__intern(p, k);
     if (n == 1) p->single[static_cast<unsigned char>(**C)] = t;
@@ -447,45 +506,54 @@ inline LR_PT* lr__string_node(LR_P* p, LR2_RC* named, const char** C, const char
   return pt;
 }
 
+// A fault of the table: the loop's registers are written back and the fault recorded.
+[[gnu::noinline, gnu::cold]] bool lr__eng_fault(lr__eng& e, const char* why) {
+  e.store();
+  return lr__fault(e.p, why);
+}
+
 // One reduction (lr_reduce) on the engine form.
-inline bool lr__reduce(LR_P* p, LR2_S** S, const char** C, const char** c) {
+[[gnu::always_inline]] inline bool lr__reduce(lr__eng& e, LR2_S** S, const char** C, const char** c) {
   LR2_S* s = *S;
-  if (s->reduce == nullptr) return lr__fault(p, "a state without a rule was to reduce");
-  int64_t n = s->reduce->nt;
-  if (n < 0 || n > p->current - p->base) {
-    return lr__fault(p, "a reduction would pop below the bottom of the stack");
+  const int64_t n = s->reduce_nt;
+  LR_PS* const cur = e.cur;
+  if (n < 0 || n > cur - e.base) {
+    if (s->reduce == nullptr) return lr__eng_fault(e, "a state without a rule was to reduce");
+    return lr__eng_fault(e, "a reduction would pop below the bottom of the stack");
   }
-  if (n == 0 && p->run > 0) {
-    return lr__fault(p, "a reduction without non-terminal components follows no string");
+  if (n == 0 && e.run > 0) {
+    return lr__eng_fault(e, "a reduction without non-terminal components follows no string");
   }
-  LR_PS* u = p->current - n;
+  LR_PS* u = cur - n;
   const LR2_RX* a = lr__reaction(s, u->state);
-  if (a == nullptr) return lr__fault(p, "a reduction has no reaction for the uncovered state");
-  if (++p->idle > p->idle_limit) {
-    return lr__fault(p, "the reductions run in a cycle that consumes no text");
+  if (a == nullptr) return lr__eng_fault(e, "a reduction has no reaction for the uncovered state");
+  if (++e.idle > e.idle_limit) {
+    return lr__eng_fault(e, "the reductions run in a cycle that consumes no text");
   }
   LR_PT* result = nullptr;
   LR_PT* last = nullptr;
   if (a->kind != kReduceSubstring) {
-    if (a->kind > kReduceSubstring) return lr__fault(p, "a non terminal has an unknown reduce kind");
+    if (a->kind > kReduceSubstring) return lr__eng_fault(e, "a non terminal has an unknown reduce kind");
     if (a->repeat == kRepeatLoop) {
       LR_PT* list = u->pt;
       if (list == nullptr || list->n != nullptr || lr_pt_named(list)->string) {
-        return lr__fault(p, "a repetition continues without its list");
+        return lr__eng_fault(e, "a repetition continues without its list");
       }
     }
     LR_PT* pt;
     if (a->kind == kReduceString) {
-      pt = lr__string_node(p, a->node, C, *c);
+      pt = lr__string_node(e, a->node, C, *c);
+      LR_P* p = e.p;
       *c = *C = lr__skip(p, &p->space, *c);
+      e.space_changed();
     } else {
-      pt = lr__node(p, a->node);
+      pt = lr__node(e, a->node);
       LR_PT* prev = nullptr;
       LR_PT* const tag = lr__tag(pt);
-      for (LR_PS* e = u + 1; e <= p->current; ++e) {
-        LR_PT* child = e->pt;
+      for (LR_PS* x = u + 1; x <= cur; ++x) {
+        LR_PT* child = x->pt;
         if (child == nullptr) continue;
-        if (child->n != nullptr) return lr__fault(p, "a node would be hung twice");
+        if (child->n != nullptr) return lr__eng_fault(e, "a node would be hung twice");
         if (prev != nullptr) {
           prev->n = child;
         } else {
@@ -498,7 +566,7 @@ inline bool lr__reduce(LR_P* p, LR2_S** S, const char** C, const char** c) {
     }
     result = pt;
     if (a->repeat == kRepeatEnter) {
-      result = lr__node(p, a->list);
+      result = lr__node(e, a->list);
       result->x = pt;
       pt->n = lr__tag(result);
       last = pt;
@@ -506,47 +574,53 @@ inline bool lr__reduce(LR_P* p, LR2_S** S, const char** C, const char** c) {
       // A faulty table can hand the list itself to the new element (the same node on two
       // entries); hanging the element below it then would close a cycle.
       result = u->pt;
-      LR_PT* end = u->last;
-      if (result->n != nullptr || (end == nullptr ? result->x != nullptr : end->n != lr__tag(result))) {
-        return lr__fault(p, "a repetition continues without its list");
+      LR_PT* tail = u->last;
+      if (result->n != nullptr ||
+          (tail == nullptr ? result->x != nullptr : tail->n != lr__tag(result))) {
+        return lr__eng_fault(e, "a repetition continues without its list");
       }
-      if (end == nullptr) {
+      if (tail == nullptr) {
         result->x = pt;
       } else {
-        end->n = pt;
+        tail->n = pt;
       }
       pt->n = lr__tag(result);
       last = pt;
     }
   }
   LR_PS* w = u + a->push;
-  if (w < p->current) p->idle = 0;
-  ++p->run;
-  if (w >= p->top) {
-    lr__grow(p, 1);
-    w = p->current + 1;
+  if (w < cur) e.idle = 0;
+  ++e.run;
+  if (w >= e.top) {
+    e.store();
+    lr__grow(e.p, 1);
+    e.cur = e.p->current;
+    e.base = e.p->base;
+    e.top = e.p->top;
+    w = e.cur + 1;
   }
   w->pt = result;
   w->state = a->to;
   w->c = *C;
   w->last = last;
-  p->current = w;
+  e.cur = w;
   *S = a->to;
   return true;
 }
 
 // note [string scanner]: follows the scanner's configurations from state `*S` at `*c` and
 // writes the entries of the last one reached. False when not a single byte was taken.
-inline bool lr__scan(LR_P* p, LR2_S** S, const char* C, const char** c) {
-  const LR2* lr = p->lr;
+[[gnu::always_inline]] inline bool lr__scan(lr__eng& e, LR2_S** S, const char* C, const char** c) {
+  const LR2* lr = e.lr;
+  LR_P* p = e.p;
   int32_t k = (*S)->scan;
-  if (k == 0 || p->current->state != *S) return false;
+  if (k == 0 || e.cur->state != *S) return false;
   if (p->look_from == *S && p->look_at == *c && p->look_table == 0) return false;
-  const uint8_t* cls = lr->cls;
+  const uint8_t* cls = e.cls;
   const int32_t* next = lr->scan_next;
   const int64_t classes = lr->classes;
   const unsigned char* q = reinterpret_cast<const unsigned char*>(*c);
-  const unsigned char* end = reinterpret_cast<const unsigned char*>(p->end);
+  const unsigned char* end = reinterpret_cast<const unsigned char*>(e.end);
   int64_t row = k * classes;  // the scanner's rows are numbered times `classes`
   while (q != end) {
     int32_t next_row = next[row + cls[*q]];
@@ -556,14 +630,20 @@ inline bool lr__scan(LR_P* p, LR2_S** S, const char* C, const char** c) {
   }
   if (q == reinterpret_cast<const unsigned char*>(*c)) return false;
   const LR2_SCAN& g = lr->scan[row / classes];
-  if (p->current + g.depth >= p->top) lr__grow(p, g.depth);
-  LR_PS* e = p->current;
-  for (int32_t i = 0; i < g.depth; ++i) e[1 + i] = {lr->S + g.entries[i], nullptr, C, nullptr};
-  p->current = e + g.depth;
-  *S = lr->S + g.state;
+  if (e.cur + g.depth >= e.top) {
+    e.store();
+    lr__grow(p, g.depth);
+    e.cur = p->current;
+    e.base = p->base;
+    e.top = p->top;
+  }
+  LR_PS* x = e.cur;
+  for (int32_t i = 0; i < g.depth; ++i) x[1 + i] = {e.states + g.entries[i], nullptr, C, nullptr};
+  e.cur = x + g.depth;
+  *S = e.states + g.state;
   *c = reinterpret_cast<const char*>(q);
-  p->idle = g.idle;
-  p->run = 1;
+  e.idle = g.idle;
+  e.run = 1;
   return true;
 }
 
@@ -689,13 +769,17 @@ void lr_parse_free(LR_P* p) {
 // is kept and matching takes it instead of walking the same characters again.
 int32_t lr_locate_string(LR_P* p, LR2_S** S, const char** C, int32_t R) {
   lr2_prepare(p->lr);
-  return lr__locate(p, S, C, R) ? 1 : 0;
+  lr__eng e(p);
+  bool found = lr__locate(e, S, C, R);
+  e.store();
+  return found ? 1 : 0;
 }
 
 int32_t lr_reduce_1(LR_P* p, LR2_S** STATE, LR_PS** CURRENT, LR2_A** ACTION, int64_t step) {
   lr2_prepare(p->lr);
+  const lr__eng e(p);
   const LR2_S* s = *STATE;
-  const LR2_RX* a = lr__reduce_1(p, &s, CURRENT, step);
+  const LR2_RX* a = lr__reduce_1(e, &s, CURRENT, step);
   if (a == nullptr) return 0;
   *STATE = const_cast<LR2_S*>(s);
   *ACTION = a->a;
@@ -704,21 +788,31 @@ int32_t lr_reduce_1(LR_P* p, LR2_S** STATE, LR_PS** CURRENT, LR2_A** ACTION, int
 
 int64_t lr_reduce_search(LR_P* p, LR2_S* S, const char* C, int32_t j) {
   lr2_prepare(p->lr);
-  return lr__search(p, S, C, j);
+  lr__eng e(p);
+  return lr__search(e, S, C, j);
 }
 
 LR_PT* lr_create_pt(LR_P* p, const LR2_S* s, LR2_RC* rc) {
-  return lr__node(p, lr2_named_rc(p->m, rc, s->reduce ? s->reduce->rule_name : nullptr, false));
+  lr__eng e(p);
+  LR_PT* pt = lr__node(e, lr2_named_rc(p->m, rc, s->reduce ? s->reduce->rule_name : nullptr, false));
+  e.store();
+  return pt;
 }
 
 LR_PT* lr_create_string_pt(LR_P* p, const LR2_S* s, LR2_RC* rc, const char** C, const char* c) {
   LR2_RC* named = lr2_named_rc(p->m, rc, s->reduce ? s->reduce->rule_name : nullptr, true);
-  return lr__string_node(p, named, C, c);
+  lr__eng e(p);
+  LR_PT* pt = lr__string_node(e, named, C, c);
+  e.store();
+  return pt;
 }
 
 int32_t lr_reduce(LR_P* p, LR2_S** S, const char** C, const char** c) {
   lr2_prepare(p->lr);
-  return lr__reduce(p, S, C, c) ? 1 : 0;
+  lr__eng e(p);
+  bool done = lr__reduce(e, S, C, c);
+  e.store();
+  return done ? 1 : 0;
 }
 
 bool lr_parse_accepted(const LR_P* p, const char* c) {
@@ -772,6 +866,7 @@ XV* lr_linearize_tree(LR_P* p) {
 // makes a node, asks `hook` (when given) whether to stop there.
 LR_PT* lr_parse_run(LR_P* p, LR_RUN* r, const LR_HOOK* hook) {
   lr2_prepare(p->lr);
+  lr__eng e(p);
   LR2_S* S = r->S;
   const char* C = r->C;
   const char* c = r->c;
@@ -779,21 +874,28 @@ LR_PT* lr_parse_run(LR_P* p, LR_RUN* r, const LR_HOOK* hook) {
   int64_t n = r->n;
   bool retry = r->retry;
   const char* const end = p->end;
+  bool sound = p->fault == nullptr;  // no table fault has stopped the parse
   // One reduction that resumes in phase `s` with `k` reductions left; true when the hook
-  // stopped the parse there.
-  auto reduce = [&](int32_t s, int64_t k) -> bool {
-    if (!lr__reduce(p, &S, &C, &c)) return false;
+  // stopped the parse there (note [engine registers]: the hook sees the parse record).
+  auto reduce = [&](int32_t s, int64_t k) __attribute__((always_inline)) -> bool {
+    if (!lr__reduce(e, &S, &C, &c)) {
+      sound = false;
+      return false;
+    }
     if (hook == nullptr) return false;
-    LR_PT* pt = p->current->pt;
+    LR_PT* pt = e.cur->pt;
     if (pt == nullptr || pt->rc == nullptr || pt->rc->nt == nullptr) return false;
     *r = {S, C, c, s, k, retry, false};
-    return hook->reached(hook->ctx, r, pt);
+    e.store();
+    bool stop = hook->reached(hook->ctx, r, pt);
+    e.load();
+    return stop;
   };
-  while (c != end && phase != bp_default && p->fault == nullptr) {
+  while (c != end && phase != bp_default && sound) {
     switch (phase) {
       case bp_shift_primary:
-        if (S->scan != 0) (void)lr__scan(p, &S, C, &c);
-        if (c != end && lr__locate(p, &S, &c, 0)) {
+        if (S->scan != 0) (void)lr__scan(e, &S, C, &c);
+        if (c != end && lr__locate(e, &S, &c, 0)) {
           if (reduce(bp_shift_primary, 0)) return p->current->pt;
           phase = bp_shift_primary;
         } else {
@@ -801,7 +903,7 @@ LR_PT* lr_parse_run(LR_P* p, LR_RUN* r, const LR_HOOK* hook) {
         }
         break;
       case bp_shift_secondary:
-        if (lr__locate(p, &S, &c, 1)) {
+        if (lr__locate(e, &S, &c, 1)) {
           if (reduce(bp_shift_primary, 0)) return p->current->pt;
           phase = bp_shift_primary;
         } else {
@@ -809,11 +911,11 @@ LR_PT* lr_parse_run(LR_P* p, LR_RUN* r, const LR_HOOK* hook) {
         }
         break;
       case bp_reduction_primary:
-        n = lr__search(p, S, c, 0);
+        n = lr__search(e, S, c, 0);
         phase = n == 0 ? bp_shift_secondary : bp_reduction_primary_n;
         break;
       case bp_reduction_secondary:
-        n = lr__search(p, S, c, 1);
+        n = lr__search(e, S, c, 1);
         if (n != 0) {
           phase = bp_reduction_secondary_n;
         } else if (!retry) {
@@ -826,7 +928,7 @@ LR_PT* lr_parse_run(LR_P* p, LR_RUN* r, const LR_HOOK* hook) {
       case bp_reduction_primary_n:
       case bp_reduction_secondary_n: {
         int32_t run = phase;
-        while (n > 0 && p->fault == nullptr) {
+        while (n > 0 && sound) {
           --n;
           if (reduce(n > 0 ? run : bp_shift_primary, n)) return p->current->pt;
         }
@@ -842,12 +944,13 @@ LR_PT* lr_parse_run(LR_P* p, LR_RUN* r, const LR_HOOK* hook) {
   // The end: final reductions when only white space is left, then the end test is the
   // caller's.
   phase = bp_default;
-  if (p->fault == nullptr && lr__skip(p, &p->space2, c) == end) {
+  if (sound && lr__skip(p, &p->space2, c) == end) {
     while (S->reduce != nullptr) {
       if (reduce(bp_default, 0)) return p->current->pt;
-      if (p->fault != nullptr) break;
+      if (!sound) break;
     }
   }
+  e.store();
   *r = {S, C, c, bp_default, 0, retry, true};
   lr__prefault_end(p);
   return nullptr;
