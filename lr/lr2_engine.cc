@@ -338,7 +338,8 @@ void lr2__walks(LR2* lr, lr2__engine* e, const std::vector<std::pair<int32_t, in
 // Reactions as a table by the uncovered state's place, for the states whose reactions cover a
 // compact range of states.
 void lr2__dense(LR2* lr, lr2__engine* e, const std::vector<std::pair<int32_t, int32_t>>& span) {
-  constexpr int32_t kSmallRange = 64;
+  constexpr int32_t kSmallRange = 256;
+  constexpr size_t kDenseCells = size_t{1} << 22;  // 32 MiB of tables at most
   std::vector<std::pair<int32_t, int32_t>> range(static_cast<size_t>(lr->Ss), {-1, -1});
   size_t total = 0;
   for (int32_t i = 0; i < lr->Ss; ++i) {
@@ -354,7 +355,8 @@ void lr2__dense(LR2* lr, lr2__engine* e, const std::vector<std::pair<int32_t, in
     }
     if (!all) continue;
     int32_t n = hi - lo + 1;
-    if (n > kSmallRange && n > 4 * span[i].second) continue;
+    if (n > kSmallRange && n > 16 * span[i].second) continue;
+    if (total + static_cast<size_t>(n) > kDenseCells) continue;
     range[static_cast<size_t>(i)] = {lo, n};
     total += static_cast<size_t>(n);
   }

@@ -280,13 +280,16 @@ void lr__prefault_end(LR_P* p) {
 // White space of the default skipper: bytes 8 to 13, 26 and 32.
 inline bool lr__blank(unsigned char ch) { return (ch >= 8 && ch <= 13) || ch == 26 || ch == 32; }
 
-// The skip from `a`. The look-ahead and the string reduction after it skip from the same
-// position, so the last skip is kept (for the skipper it came from).
-inline const char* lr__skip(LR_P* p, LR_SPACE* space, const char* a) {
+// note [which skipper]: the built-in skipping, unless a SKIP definition or a client's separator
+// says otherwise.
+inline bool lr__plain(const LR2* lr) {
+  return lr->separator == lr_separator || (lr->separator == nullptr && lr->skip == nullptr);
+}
+
+// The skip from `a`; `plain` is lr__plain of the table. The look-ahead and the string reduction
+// after it skip from the same position, so the last skip is kept (for the skipper it came from).
+inline const char* lr__skip(LR_P* p, LR_SPACE* space, const char* a, bool plain) {
   LR2_SEPARATOR sep = p->lr->separator;
-  // note [which skipper]: the built-in skipping, unless a SKIP definition or a client's
-  // separator says otherwise.
-  const bool plain = sep == lr_separator || (sep == nullptr && p->lr->skip == nullptr);
   if (plain) {
     unsigned char ch = static_cast<unsigned char>(*a);
     if (!lr__blank(ch) && ch != '/') {
@@ -328,6 +331,7 @@ struct lr__eng {
   int64_t idle_limit;
   int32_t chars;     // p->space as the next node records it
   int32_t lines;
+  bool plain;        // the table skips as lr_separator does (note [which skipper])
 
   explicit lr__eng(LR_P* q) : p(q), lr(q->lr), cls(q->lr->cls), states(q->lr->S), end(q->end) {
     load();
@@ -342,6 +346,7 @@ struct lr__eng {
     run = p->run;
     pts = p->pts;
     idle_limit = p->idle_limit;
+    plain = lr__plain(lr);
     space_changed();
   }
   void store() const {
@@ -379,7 +384,7 @@ struct lr__eng {
 // Matching a terminal string (lr_locate_string) on the engine form.
 [[gnu::always_inline]] inline bool lr__locate(lr__eng& e, LR2_S** S, const char** C, int32_t R) {
   LR_P* p = e.p;
-  if (p->look_from == *S && p->look_at == *C && p->look_table == R) {
+  if (p->look_at == *C && p->look_from == *S && p->look_table == R) {
     *S = p->look_to;
     *C = p->look_end;
     e.idle = e.run = 0;
@@ -449,7 +454,7 @@ struct lr__eng {
     LR_PS* before = cur;
     const LR2_RX* a = lr__reduce_1(e, &s, &cur, r - 1);
     if (a == nullptr) break;
-    if (look == nullptr && a->kind != kReduceSubstring) look = lr__skip(p, &p->space2, C);
+    if (look == nullptr && a->kind != kReduceSubstring) look = lr__skip(p, &p->space2, C, e.plain);
     const char* start = look ? look : C;
     const unsigned char* c = reinterpret_cast<const unsigned char*>(start);
     const LR2_S* w = s;
@@ -544,7 +549,7 @@ struct lr__eng {
     if (a->kind == kReduceString) {
       pt = lr__string_node(e, a->node, C, *c);
       LR_P* p = e.p;
-      *c = *C = lr__skip(p, &p->space, *c);
+      *c = *C = lr__skip(p, &p->space, *c, e.plain);
       e.space_changed();
     } else {
       pt = lr__node(e, a->node);
@@ -944,7 +949,7 @@ LR_PT* lr_parse_run(LR_P* p, LR_RUN* r, const LR_HOOK* hook) {
   // The end: final reductions when only white space is left, then the end test is the
   // caller's.
   phase = bp_default;
-  if (sound && lr__skip(p, &p->space2, c) == end) {
+  if (sound && lr__skip(p, &p->space2, c, e.plain) == end) {
     while (S->reduce != nullptr) {
       if (reduce(bp_default, 0)) return p->current->pt;
       if (!sound) break;
@@ -967,7 +972,7 @@ void lr_parse_open_n(LR_P** P, LR2* lr, const char* text, size_t length, const c
   lr_file_path(path, &p->path, p->m);
   lr_file_name(nullptr, p->path, lr->name, ".PRS", &p->parse, p->m);
   lr_file_name(nullptr, p->path, lr->name, ".ERR", &p->error, p->m);
-  const char* c = lr__skip(p, &p->space, p->text);
+  const char* c = lr__skip(p, &p->space, p->text, lr__plain(lr));
   LR_RUN r{lr->start_state, c, c, bp_shift_primary, 0, true, false};
   (void)lr_parse_run(p, &r, nullptr);
   if (lr_parse_accepted(p, r.c)) {
