@@ -23,7 +23,6 @@ namespace tavo {
 
 namespace {
 
-constexpr uint8_t kReduceNode = 0;
 constexpr uint8_t kReduceString = 1;
 constexpr uint8_t kReduceSubstring = 2;
 constexpr uint8_t kRepeatEnter = 1;
@@ -69,12 +68,6 @@ inline const LR2_RX* lr__reaction(const LR2_S* s, const LR2_S* u) {
     }
   }
   return nullptr;
-}
-
-// The state after byte `ch` in table `j` of `s`, or null.
-inline LR2_S* lr__step(const LR2* lr, const LR2_S* s, int32_t j, unsigned char ch) {
-  int32_t t = s->next[j][lr->cls[ch]];
-  return t < 0 ? nullptr : lr->S + t;
 }
 
 // note [string index]: a string is interned through an open-addressing hash index, at most
