@@ -194,6 +194,8 @@ struct LR2_RCK {
   const LR2_RC* of;   // the component of the table that this record names
   const char* k;      // the node's name: the rule reduced, or the non terminal of a list node
   int32_t string;     // 1: the node is a string node (it holds a text, never children)
+  LR2_RC* list;       // the named component of the list node that a repetition of this
+                      // component starts (named after the non terminal); null when none
 };
 
 // A reaction in engine form.
@@ -207,9 +209,8 @@ struct LR2_RX {
                          // 3 for an unknown one
   LR2_A* a;              // the reaction itself
   LR2_S* to;             // a->to
-  LR2_RC* node;          // LR2_RCK::rc of the node a reduction makes (name: the rule reduced)
-  LR2_RC* list;          // LR2_RCK::rc of the list node a repetition starts (name: the non
-                         // terminal); null unless repeat is 1
+  LR2_RC* node;          // LR2_RCK::rc of the node a reduction makes (name: the rule reduced);
+                         // a repetition's list node takes the record's `list`
 };
 
 // note [string scanner]: inside a string, most bytes are matched by a one-byte terminal whose

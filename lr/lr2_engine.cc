@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "lr/lr2.h"
@@ -18,7 +19,7 @@ namespace {
 constexpr int32_t kSubstring = 2;
 constexpr int32_t kUnknownKind = 3;
 constexpr int32_t kMaxScanConfigs = 1 << 16;  // beyond this the scanner stops growing
-constexpr int64_t kMaxScanCells = 1 << 24;    // transitions of the scanner, at most
+constexpr int64_t kMaxScanCells = 1 << 22;    // transitions of the scanner, at most
 
 // The block behind LR2::engine: every array of the engine form.
 struct lr2__engine {
@@ -131,9 +132,23 @@ const LR2_S* lr2__numbered(const LR2* lr, int32_t k) {
   return nullptr;
 }
 
-LR2_RC* lr2__named(lr2__engine* e, std::map<std::tuple<const LR2_RC*, const char*, int>, LR2_RC*>* m,
-                   const LR2_RC* rc, const char* k, bool string) {
-  auto key = std::make_tuple(rc, k, string ? 1 : 0);
+// Named components by component, name and kind.
+struct lr2__name_key {
+  const LR2_RC* rc;
+  const char* k;
+  int string;
+  bool operator==(const lr2__name_key&) const = default;
+};
+struct lr2__name_hash {
+  size_t operator()(const lr2__name_key& n) const {
+    return std::hash<const void*>()(n.rc) * 31 + std::hash<const void*>()(n.k) * 7 +
+           static_cast<size_t>(n.string);
+  }
+};
+using lr2__names = std::unordered_map<lr2__name_key, LR2_RC*, lr2__name_hash>;
+
+LR2_RC* lr2__named(lr2__engine* e, lr2__names* m, const LR2_RC* rc, const char* k, bool string) {
+  lr2__name_key key{rc, k, string ? 1 : 0};
   auto it = m->find(key);
   if (it != m->end()) return it->second;
   LR2_RCK* r = new LR2_RCK{};
@@ -147,8 +162,11 @@ LR2_RC* lr2__named(lr2__engine* e, std::map<std::tuple<const LR2_RC*, const char
 }
 
 void lr2__reactions(LR2* lr, lr2__engine* e, std::vector<std::pair<int32_t, int32_t>>* span) {
-  std::map<std::tuple<const LR2_RC*, const char*, int>, LR2_RC*> names;
+  lr2__names names;
   span->assign(static_cast<size_t>(lr->Ss), {0, 0});
+  size_t total = 0;
+  for (int32_t i = 0; i < lr->Ss; ++i) total += lr->S[i].REACTION ? lr->S[i].REACTION->count : 0;
+  e->rx.reserve(total);
   for (int32_t i = 0; i < lr->Ss; ++i) {
     const LR2_S& s = lr->S[i];
     const XV* v = s.REACTION;
@@ -169,7 +187,10 @@ void lr2__reactions(LR2* lr, lr2__engine* e, std::vector<std::pair<int32_t, int3
       if (x.kind < kSubstring) {
         const char* k_name = s.reduce ? s.reduce->rule_name : nullptr;
         x.node = lr2__named(e, &names, a->rc, k_name, x.kind == 1);
-        if (x.repeat == 1) x.list = lr2__named(e, &names, a->rc, nt->name, false);
+        if (x.repeat == 1) {
+          LR2_RCK* named = reinterpret_cast<LR2_RCK*>(x.node);
+          if (named->list == nullptr) named->list = lr2__named(e, &names, a->rc, nt->name, false);
+        }
       }
       e->rx.push_back(x);
     }

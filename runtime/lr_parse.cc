@@ -510,6 +510,10 @@ struct lr__eng {
   return lr__fault(e.p, why);
 }
 
+inline const LR2_RCK* lr_pt_named_rc(const LR2_RC* rc) {
+  return reinterpret_cast<const LR2_RCK*>(rc);
+}
+
 // One reduction (lr_reduce) on the engine form.
 [[gnu::always_inline]] inline bool lr__reduce(lr__eng& e, LR2_S** S, const char** C, const char** c) {
   LR2_S* s = *S;
@@ -564,7 +568,7 @@ struct lr__eng {
     }
     result = pt;
     if (a->repeat == kRepeatEnter) {
-      result = lr__node(e, a->list);
+      result = lr__node(e, lr_pt_named_rc(a->node)->list);
       result->x = pt;
       pt->n = lr__tag(result);
       last = pt;
