@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tavo::LR2* t = nullptr;
   const char* reason = nullptr;
   if (tavo::lr2_build(&t, data, static_cast<int64_t>(size), &reason) == tavo::LR2_OK) {
-    t->separator = tavo::lr_separator;  // as lr2_open sets it for a loaded table
+    tavo::lr2_ready(t);  // as lr2_open leaves a loaded table
     ++accepted;
     for (const char* text : kTexts) {
       tavo::LR_P* p = nullptr;

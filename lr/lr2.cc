@@ -554,12 +554,7 @@ int32_t lr2_open(LR2** lr, const char* ds, const char** reason) {
       LR2* t = nullptr;
       rc = lr2_build(&t, root, n, &why);
       if (rc == LR2_OK) {
-        if (t->skip_def != nullptr) {
-          t->skip = lr2_skip;  // note [which skipper]
-        } else {
-          t->separator = lr_separator;
-        }
-        lr2_prepare(t);
+        lr2_ready(t);
         *lr = t;
       }
     }

@@ -357,6 +357,10 @@ inline void* lr2_image_root(const LR2* lr) { return m_base(lr->image) + LR2_FILE
 // be changed after it was prepared (clients may still replace `separator`).
 void lr2_prepare(LR2* lr);
 
+// Makes a table that lr2_build made ready for parsing as lr2_open leaves a loaded one: the
+// skipper (note [which skipper]) and the engine form.
+void lr2_ready(LR2* lr);
+
 // Releases the engine form (lr2_free and lr_relocate do; the next lr2_prepare derives it anew).
 void lr2_unprepare(LR2* lr);
 

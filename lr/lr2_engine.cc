@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lr/lr2.h"
+#include "lr/lr2_skip.h"
 
 namespace tavo {
 
@@ -437,6 +438,15 @@ void lr2_prepare(LR2* lr) {
   if (__atomic_load_n(&lr->engine, __ATOMIC_ACQUIRE) != nullptr) return;
   std::lock_guard<std::mutex> hold(lr2__prepare_lock);
   if (lr->engine == nullptr) lr2__build_engine(lr);
+}
+
+void lr2_ready(LR2* lr) {
+  if (lr->skip_def != nullptr) {
+    lr->skip = lr2_skip;
+  } else {
+    lr->separator = lr_separator;
+  }
+  lr2_prepare(lr);
 }
 
 void lr2_unprepare(LR2* lr) {

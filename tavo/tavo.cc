@@ -324,13 +324,7 @@ Table::Result Table::compile(std::string_view grammar, const CompileOptions& opt
               (reason != nullptr ? reason : "unknown fault");
     return r;
   }
-  // Ready for parsing as lr2_open leaves a loaded table (note [which skipper] in lr/lr2.h).
-  if (t->skip_def != nullptr) {
-    t->skip = lr2_skip;
-  } else {
-    t->separator = lr_separator;
-  }
-  lr2_prepare(t);
+  lr2_ready(t);  // as lr2_open leaves a loaded table
   r.table = Table(tavo__share(t));
   return r;
 }
