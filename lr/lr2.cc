@@ -287,8 +287,7 @@ int lr2__cmp(const unsigned char* a, const unsigned char* b) {
 }
 
 const unsigned char* lr2__nt_name(const lr2__check& c, int64_t i) {
-  return reinterpret_cast<const unsigned char*>(
-      c.text(c.get<LR2_FILE_NT>(c.NT, i).name));
+  return reinterpret_cast<const unsigned char*>(c.text(c.get<LR2_FILE_NT>(c.NT, i).name));
 }
 
 // The index in NT of the non terminal an action (at set offset `a`) passes over; valid after

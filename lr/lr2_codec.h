@@ -90,9 +90,9 @@ struct LR2_FILE_COMMENT {
 };
 inline constexpr uint32_t LR2_FILE_SKIP_TAG = 0x50494B53u;  // "SKIP" read as a little-endian word
 
-inline constexpr int64_t LR2_FILE_ROOT = 64;   // set offset of LR2_FILE_LR2
-inline constexpr int64_t LR2_FILE_VECTOR = 8;  // vector header: count and k
-inline constexpr int64_t LR2_FILE_SLOT = 4;    // one vector slot
+inline constexpr int64_t LR2_FILE_ROOT = 64;        // set offset of LR2_FILE_LR2
+inline constexpr int64_t LR2_FILE_VECTOR = 8;       // vector header: count and k
+inline constexpr int64_t LR2_FILE_SLOT = 4;         // one vector slot
 inline constexpr int64_t LR2_FILE_AREA_PREFIX = 8;  // the two words of an area file before its
                                                     // header
 static_assert(sizeof(LR2_FILE_LR2) == 84);
@@ -136,16 +136,19 @@ inline void lr2_file_set_word(unsigned char* p, int64_t off, uint32_t v) {
 
 // --- Records: each is a run of 32-bit words, read and written whole ---
 
+// Whether T can be a record of the image: plain 32-bit words and nothing else.
 template <class T>
-inline constexpr bool lr2__file_record =
-    std::is_trivially_copyable_v<T> && std::is_standard_layout_v<T> && sizeof(T) % 4 == 0;
+constexpr bool lr2__file_record() {
+  return std::is_trivially_copyable_v<T> && std::is_standard_layout_v<T> && sizeof(T) % 4 == 0;
+}
 
 // The record of kind T at set offset `off`.
 template <class T>
 inline T lr2_file_get(const unsigned char* p, int64_t off) {
-  static_assert(lr2__file_record<T>);
+  static_assert(lr2__file_record<T>());
   uint32_t w[sizeof(T) / 4];
-  for (size_t i = 0; i < sizeof w / 4; ++i) w[i] = lr2_file_word(p, off + 4 * static_cast<int64_t>(i));
+  for (size_t i = 0; i < sizeof w / 4; ++i)
+    w[i] = lr2_file_word(p, off + 4 * static_cast<int64_t>(i));
   T r;
   std::memcpy(&r, w, sizeof r);
   return r;
@@ -153,10 +156,11 @@ inline T lr2_file_get(const unsigned char* p, int64_t off) {
 
 template <class T>
 inline void lr2_file_put(unsigned char* p, int64_t off, const T& r) {
-  static_assert(lr2__file_record<T>);
+  static_assert(lr2__file_record<T>());
   uint32_t w[sizeof(T) / 4];
   std::memcpy(w, &r, sizeof w);
-  for (size_t i = 0; i < sizeof w / 4; ++i) lr2_file_set_word(p, off + 4 * static_cast<int64_t>(i), w[i]);
+  for (size_t i = 0; i < sizeof w / 4; ++i)
+    lr2_file_set_word(p, off + 4 * static_cast<int64_t>(i), w[i]);
 }
 
 // --- Vectors and texts ---

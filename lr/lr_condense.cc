@@ -123,7 +123,7 @@ void lr__actions(lr__image& im, LR* lr, uint32_t A, uint32_t At) {
   int64_t off = A;
   for (LR_A* a : x_list_items<LR_A>(&lr->LR_A)) {
     im.record(off, LR2_FILE_A{static_cast<uint32_t>(a->k), lr2_pack_action(*a), im.ref(a->rc),
-                           im.ref(a->to)});
+                              im.ref(a->to)});
     off += kA;
   }
   off = At;
