@@ -19,18 +19,8 @@ namespace tavo {
 
 namespace {
 
-constexpr int64_t kS = sizeof(LR2_FILE_S);
-constexpr int64_t kA = sizeof(LR2_FILE_A);
-constexpr int64_t kAt = sizeof(LR2_FILE_At);
-constexpr int64_t kR = sizeof(LR2_FILE_R);
-constexpr int64_t kRC = sizeof(LR2_FILE_RC);
-constexpr int64_t kNT = sizeof(LR2_FILE_NT);
-constexpr int64_t kSkip = sizeof(LR2_FILE_SKIP);
-constexpr int64_t kComment = sizeof(LR2_FILE_COMMENT);
 constexpr uint32_t kMaxReduceAction = 2;
 constexpr uint32_t kMaxChar = 255;
-constexpr uint32_t kRcOptionBits = 0x3F;
-constexpr int64_t kAreaPrefix = 8;  // the two words of an area file before its image
 
 // One array of the image: `count` records of `size` bytes from set offset `at`.
 struct lr2__array {
@@ -44,7 +34,7 @@ struct lr2__array {
     if (d < 0 || d % size != 0 || d / size >= count) return -1;
     return d / size;
   }
-  int64_t field(int64_t i, size_t off) const { return at + i * size + static_cast<int64_t>(off); }
+  int64_t record(int64_t i) const { return at + i * size; }
 };
 
 // An image under validation: the bytes from set offset LR2_FILE_ROOT to `end`, a cursor that
@@ -63,10 +53,11 @@ struct lr2__check {
   int64_t text_bytes;               // bytes of all texts, terminators included
   std::vector<int64_t> nt_vectors;  // set offsets of the NT vectors, checked after the texts
 
-  uint32_t u32(int64_t off) const {
-    const unsigned char* q = p + (off - LR2_FILE_ROOT);
-    return static_cast<uint32_t>(q[0]) | static_cast<uint32_t>(q[1]) << 8 |
-           static_cast<uint32_t>(q[2]) << 16 | static_cast<uint32_t>(q[3]) << 24;
+  uint32_t u32(int64_t off) const { return lr2_file_word(p, off); }
+  // Record `i` of the array `a`, which lies inside the image.
+  template <class T>
+  T get(const lr2__array& a, int64_t i) const {
+    return lr2_file_get<T>(p, a.record(i));
   }
   const char* text(uint32_t off) const {
     return reinterpret_cast<const char*>(p + (static_cast<int64_t>(off) - LR2_FILE_ROOT));
@@ -110,10 +101,7 @@ bool lr2__header(lr2__check& c) {
   if (c.end - LR2_FILE_ROOT < static_cast<int64_t>(sizeof(LR2_FILE_LR2))) {
     return c.fail("the file is shorter than the table header");
   }
-  uint32_t w[sizeof(LR2_FILE_LR2) / 4];
-  for (size_t i = 0; i < sizeof w / 4; ++i)
-    w[i] = c.u32(LR2_FILE_ROOT + 4 * static_cast<int64_t>(i));
-  std::memcpy(&c.h, w, sizeof w);
+  c.h = lr2_file_get<LR2_FILE_LR2>(c.p, LR2_FILE_ROOT);
   const LR2_FILE_LR2& h = c.h;
   if (!lr2__count(c, h.STATES) || !lr2__count(c, h.NTS) || !lr2__count(c, h.ACTIONS) ||
       !lr2__count(c, h.Ss) || !lr2__count(c, h.As) || !lr2__count(c, h.Ats) ||
@@ -125,9 +113,12 @@ bool lr2__header(lr2__check& c) {
   }
   c.cur = LR2_FILE_ROOT + static_cast<int64_t>(sizeof(LR2_FILE_LR2));
   return lr2__text(c, h.name, false) && lr2__text(c, h.title, true) &&
-         lr2__array_at(c, h.S, h.Ss, kS, &c.S) && lr2__array_at(c, h.A, h.As, kA, &c.A) &&
-         lr2__array_at(c, h.At, h.Ats, kAt, &c.At) && lr2__array_at(c, h.R, h.Rs, kR, &c.R) &&
-         lr2__array_at(c, h.RC, h.RCs, kRC, &c.RC) && lr2__array_at(c, h.NT, h.NTs, kNT, &c.NT);
+         lr2__array_at(c, h.S, h.Ss, lr2_file_size<LR2_FILE_S>, &c.S) &&
+         lr2__array_at(c, h.A, h.As, lr2_file_size<LR2_FILE_A>, &c.A) &&
+         lr2__array_at(c, h.At, h.Ats, lr2_file_size<LR2_FILE_At>, &c.At) &&
+         lr2__array_at(c, h.R, h.Rs, lr2_file_size<LR2_FILE_R>, &c.R) &&
+         lr2__array_at(c, h.RC, h.RCs, lr2_file_size<LR2_FILE_RC>, &c.RC) &&
+         lr2__array_at(c, h.NT, h.NTs, lr2_file_size<LR2_FILE_NT>, &c.NT);
 }
 
 // A pointer that must be null or the start of a record of `a` (null not allowed when
@@ -140,19 +131,20 @@ bool lr2__ref(lr2__check& c, uint32_t v, const lr2__array& a, bool required) {
 bool lr2__states(lr2__check& c) {
   int64_t last = -1;
   for (int64_t i = 0; i < c.S.count; ++i) {
-    int64_t states = static_cast<int32_t>(c.u32(c.S.field(i, offsetof(LR2_FILE_S, states))));
+    const LR2_FILE_S s = c.get<LR2_FILE_S>(c.S, i);
+    int64_t states = static_cast<int32_t>(s.states);
     if (states <= last || states >= static_cast<int64_t>(c.h.STATES)) {
       return c.fail("the state numbers are not ascending inside the state count");
     }
     last = states;
-    if (!lr2__ref(c, c.u32(c.S.field(i, offsetof(LR2_FILE_S, reduce))), c.R, false)) return false;
+    if (!lr2__ref(c, s.reduce, c.R, false)) return false;
   }
   return lr2__ref(c, c.h.start_state, c.S, true) && lr2__ref(c, c.h.end_state, c.S, true);
 }
 
 bool lr2__components(lr2__check& c) {
   for (int64_t i = 0; i < c.RC.count; ++i) {
-    if (!lr2__ref(c, c.u32(c.RC.field(i, offsetof(LR2_FILE_RC, nt))), c.NT, false)) return false;
+    if (!lr2__ref(c, c.get<LR2_FILE_RC>(c.RC, i).nt, c.NT, false)) return false;
   }
   return true;
 }
@@ -160,12 +152,9 @@ bool lr2__components(lr2__check& c) {
 // Needs the components checked: every action passes over a non terminal.
 bool lr2__actions(lr2__check& c) {
   for (int64_t i = 0; i < c.A.count; ++i) {
-    uint32_t rc = c.u32(c.A.field(i, offsetof(LR2_FILE_A, rc)));
-    if (!lr2__ref(c, rc, c.RC, true) ||
-        !lr2__ref(c, c.u32(c.A.field(i, offsetof(LR2_FILE_A, to))), c.S, true)) {
-      return false;
-    }
-    if (c.u32(c.RC.field(c.RC.index(rc), offsetof(LR2_FILE_RC, nt))) == 0) {
+    const LR2_FILE_A a = c.get<LR2_FILE_A>(c.A, i);
+    if (!lr2__ref(c, a.rc, c.RC, true) || !lr2__ref(c, a.to, c.S, true)) return false;
+    if (c.get<LR2_FILE_RC>(c.RC, c.RC.index(a.rc)).nt == 0) {
       return c.fail("an action passes over a component without a non terminal");
     }
   }
@@ -174,24 +163,25 @@ bool lr2__actions(lr2__check& c) {
 
 bool lr2__terminals(lr2__check& c) {
   for (int64_t i = 0; i < c.At.count; ++i) {
-    uint32_t k = c.u32(c.At.field(i, offsetof(LR2_FILE_At, k)));
-    if (k < 1 || k > kMaxChar) return c.fail("a terminal character is outside 1 to 255");
-    if (!lr2__ref(c, c.u32(c.At.field(i, offsetof(LR2_FILE_At, to))), c.S, true)) return false;
+    const LR2_FILE_At t = c.get<LR2_FILE_At>(c.At, i);
+    if (t.k < 1 || t.k > kMaxChar) return c.fail("a terminal character is outside 1 to 255");
+    if (!lr2__ref(c, t.to, c.S, true)) return false;
   }
   return true;
 }
 
 bool lr2__rules_and_non_terminals(lr2__check& c) {
   for (int64_t i = 0; i < c.R.count; ++i) {
-    if (c.u32(c.R.field(i, offsetof(LR2_FILE_R, nt))) > static_cast<uint32_t>(INT32_MAX)) {
+    if (c.get<LR2_FILE_R>(c.R, i).nt > static_cast<uint32_t>(INT32_MAX)) {
       return c.fail("a rule has a negative component count");
     }
   }
   for (int64_t i = 0; i < c.NT.count; ++i) {
-    if (c.u32(c.NT.field(i, offsetof(LR2_FILE_NT, nts))) != static_cast<uint32_t>(i)) {
+    const LR2_FILE_NT nt = c.get<LR2_FILE_NT>(c.NT, i);
+    if (nt.nts != static_cast<uint32_t>(i)) {
       return c.fail("a non terminal's number is not its place in the array");
     }
-    if (c.u32(c.NT.field(i, offsetof(LR2_FILE_NT, reduce_action))) > kMaxReduceAction) {
+    if (nt.reduce_action > kMaxReduceAction) {
       return c.fail("a non terminal has an unknown reduce action");
     }
   }
@@ -213,34 +203,31 @@ bool lr2__vector(lr2__check& c, uint32_t v, const lr2__array& a, bool sorted) {
   if (v == 0) return true;
   if (v != c.cur) return c.fail("a vector is not where the layout puts it");
   if (c.end - c.cur < LR2_FILE_VECTOR) return c.fail("a vector is larger than the file");
-  uint32_t count = c.u32(c.cur);
-  if (count > static_cast<uint32_t>(INT32_MAX)) return c.fail("a vector's count is negative");
-  if (c.u32(c.cur + 4) != 0) return c.fail("a vector's key offset is not 0");
-  if (static_cast<int64_t>(count) * LR2_FILE_SLOT > c.end - c.cur - LR2_FILE_VECTOR) {
+  const LR2_FILE_XV x = lr2_file_get<LR2_FILE_XV>(c.p, c.cur);
+  if (x.count > static_cast<uint32_t>(INT32_MAX)) return c.fail("a vector's count is negative");
+  if (x.k != 0) return c.fail("a vector's key offset is not 0");
+  if (lr2_file_vector_size(x.count) > c.end - c.cur) {
     return c.fail("a vector is larger than the file");
   }
-  int64_t slot = c.cur + LR2_FILE_VECTOR;
-  for (uint32_t i = 0; i < count; ++i) {
-    uint32_t s = c.u32(slot + LR2_FILE_SLOT * i);
+  for (uint32_t i = 0; i < x.count; ++i) {
+    uint32_t s = c.u32(lr2_file_slot(v, i));
     if (!lr2__ref(c, s, a, true)) return false;
-    if (sorted && i > 0 && lr2__key(c, s) <= lr2__key(c, c.u32(slot + LR2_FILE_SLOT * (i - 1)))) {
+    if (sorted && i > 0 && lr2__key(c, s) <= lr2__key(c, c.u32(lr2_file_slot(v, i - 1)))) {
       return c.fail("a vector is not sorted by its key");
     }
   }
-  c.cur = slot + LR2_FILE_SLOT * count;
-  c.slots += count;
+  c.cur = lr2_file_slot(v, x.count);
+  c.slots += x.count;
   c.vectors += 1;
   return true;
 }
 
 bool lr2__vectors(lr2__check& c) {
   for (int64_t i = 0; i < c.S.count; ++i) {
-    uint32_t nt = c.u32(c.S.field(i, offsetof(LR2_FILE_S, NT)));
-    if (nt) c.nt_vectors.push_back(nt);
-    if (!lr2__vector(c, nt, c.A, false) ||
-        !lr2__vector(c, c.u32(c.S.field(i, offsetof(LR2_FILE_S, t))), c.At, true) ||
-        !lr2__vector(c, c.u32(c.S.field(i, offsetof(LR2_FILE_S, t) + 4)), c.At, true) ||
-        !lr2__vector(c, c.u32(c.S.field(i, offsetof(LR2_FILE_S, REACTION))), c.A, true)) {
+    const LR2_FILE_S s = c.get<LR2_FILE_S>(c.S, i);
+    if (s.NT) c.nt_vectors.push_back(s.NT);
+    if (!lr2__vector(c, s.NT, c.A, false) || !lr2__vector(c, s.t[0], c.At, true) ||
+        !lr2__vector(c, s.t[1], c.At, true) || !lr2__vector(c, s.REACTION, c.A, true)) {
       return false;
     }
   }
@@ -249,11 +236,11 @@ bool lr2__vectors(lr2__check& c) {
 
 bool lr2__texts(lr2__check& c) {
   for (int64_t i = 0; i < c.R.count; ++i) {
-    if (!lr2__text(c, c.u32(c.R.field(i, offsetof(LR2_FILE_R, rule_name))), false)) return false;
+    if (!lr2__text(c, c.get<LR2_FILE_R>(c.R, i).rule_name, false)) return false;
   }
   for (int64_t i = 0; i < c.NT.count; ++i) {
-    if (!lr2__text(c, c.u32(c.NT.field(i, offsetof(LR2_FILE_NT, name))), false) ||
-        !lr2__text(c, c.u32(c.NT.field(i, offsetof(LR2_FILE_NT, describe))), true)) {
+    const LR2_FILE_NT nt = c.get<LR2_FILE_NT>(c.NT, i);
+    if (!lr2__text(c, nt.name, false) || !lr2__text(c, nt.describe, true)) {
       return false;
     }
   }
@@ -271,23 +258,23 @@ bool lr2__comment_text(lr2__check& c, uint32_t v) {
 // reach the end of the image.
 bool lr2__skip(lr2__check& c) {
   if (c.cur == c.end) return true;
-  if (c.end - c.cur < kSkip || c.u32(c.cur) != LR2_FILE_SKIP_TAG) {
+  if (c.end - c.cur < lr2_file_size<LR2_FILE_SKIP> ||
+      lr2_file_get<LR2_FILE_SKIP>(c.p, c.cur).tag != LR2_FILE_SKIP_TAG) {
     return c.fail("bytes are left over after the table");
   }
   c.skip = c.cur;
-  if (c.u32(c.skip + offsetof(LR2_FILE_SKIP, white)) & 1) {
+  const LR2_FILE_SKIP k = lr2_file_get<LR2_FILE_SKIP>(c.p, c.skip);
+  if (lr2_white_has_nul(k.white)) {
     return c.fail("the skip definition makes the byte 0 white space");
   }
-  uint32_t comments = c.u32(c.skip + offsetof(LR2_FILE_SKIP, comments));
-  c.cur += kSkip;
-  if (!lr2__count(c, comments) ||
-      !lr2__array_at(c, c.u32(c.skip + offsetof(LR2_FILE_SKIP, comment)), comments, kComment,
-                     &c.CM)) {
+  c.cur += lr2_file_size<LR2_FILE_SKIP>;
+  if (!lr2__count(c, k.comments) ||
+      !lr2__array_at(c, k.comment, k.comments, lr2_file_size<LR2_FILE_COMMENT>, &c.CM)) {
     return false;
   }
   for (int64_t i = 0; i < c.CM.count; ++i) {
-    if (!lr2__comment_text(c, c.u32(c.CM.field(i, offsetof(LR2_FILE_COMMENT, open)))) ||
-        !lr2__comment_text(c, c.u32(c.CM.field(i, offsetof(LR2_FILE_COMMENT, close))))) {
+    const LR2_FILE_COMMENT m = c.get<LR2_FILE_COMMENT>(c.CM, i);
+    if (!lr2__comment_text(c, m.open) || !lr2__comment_text(c, m.close)) {
       return false;
     }
   }
@@ -300,15 +287,14 @@ int lr2__cmp(const unsigned char* a, const unsigned char* b) {
 }
 
 const unsigned char* lr2__nt_name(const lr2__check& c, int64_t i) {
-  return reinterpret_cast<const unsigned char*>(
-      c.text(c.u32(c.NT.field(i, offsetof(LR2_FILE_NT, name)))));
+  return reinterpret_cast<const unsigned char*>(c.text(c.get<LR2_FILE_NT>(c.NT, i).name));
 }
 
 // The index in NT of the non terminal an action (at set offset `a`) passes over; valid after
 // the records have been checked.
 int64_t lr2__action_nt(const lr2__check& c, uint32_t a) {
-  uint32_t rc = c.u32(a + offsetof(LR2_FILE_A, rc));
-  return c.NT.index(c.u32(rc + offsetof(LR2_FILE_RC, nt)));
+  uint32_t rc = lr2_file_get<LR2_FILE_A>(c.p, a).rc;
+  return c.NT.index(lr2_file_get<LR2_FILE_RC>(c.p, rc).nt);
 }
 
 // The non terminals are in strictly ascending byte order of their names, so the NT vectors'
@@ -323,8 +309,8 @@ bool lr2__nt_order(lr2__check& c) {
   for (int64_t v : c.nt_vectors) {
     uint32_t count = c.u32(v);
     for (uint32_t i = 1; i < count; ++i) {
-      uint32_t a = c.u32(v + LR2_FILE_VECTOR + LR2_FILE_SLOT * (i - 1));
-      uint32_t b = c.u32(v + LR2_FILE_VECTOR + LR2_FILE_SLOT * i);
+      uint32_t a = c.u32(lr2_file_slot(v, i - 1));
+      uint32_t b = c.u32(lr2_file_slot(v, i));
       if (lr2__action_nt(c, a) >= lr2__action_nt(c, b)) {
         return c.fail("a state's actions are not sorted by name");
       }
@@ -346,16 +332,15 @@ struct lr2__build {
   const char* text(uint32_t v) const { return v ? m_text(t->mc, c.text(v)) : nullptr; }
   XV* vector(uint32_t v, bool terminals) const {
     if (!v) return nullptr;
-    int32_t count = static_cast<int32_t>(c.u32(v));
+    int32_t count = static_cast<int32_t>(lr2_file_get<LR2_FILE_XV>(c.p, v).count);
     XV* x = x_vector_new(t->mc, count);
     x->count = count;
     for (int32_t i = 0; i < count; ++i) {
-      uint32_t s = c.u32(v + LR2_FILE_VECTOR + LR2_FILE_SLOT * i);
+      uint32_t s = c.u32(lr2_file_slot(v, i));
       x->d[i] = terminals ? static_cast<void*>(at(t->At, c.At, s)) : at(t->A, c.A, s);
     }
     return x;
   }
-  uint32_t word(const lr2__array& a, int64_t i, size_t off) const { return c.u32(a.field(i, off)); }
 };
 
 int64_t lr2__native_size(const lr2__check& c) {
@@ -375,8 +360,9 @@ void lr2__states_native(const lr2__build& b) {
   LR2* t = b.t;
   const lr2__check& c = b.c;
   for (int64_t i = 0; i < t->Ss; ++i) {
-    t->S[i].states = static_cast<int32_t>(b.word(c.S, i, offsetof(LR2_FILE_S, states)));
-    t->S[i].reduce = b.at(t->R, c.R, b.word(c.S, i, offsetof(LR2_FILE_S, reduce)));
+    const LR2_FILE_S s = c.get<LR2_FILE_S>(c.S, i);
+    t->S[i].states = static_cast<int32_t>(s.states);
+    t->S[i].reduce = b.at(t->R, c.R, s.reduce);
   }
 }
 
@@ -384,18 +370,17 @@ void lr2__actions_native(const lr2__build& b) {
   LR2* t = b.t;
   const lr2__check& c = b.c;
   for (int64_t i = 0; i < t->As; ++i) {
+    const LR2_FILE_A f = c.get<LR2_FILE_A>(c.A, i);
     LR2_A& a = t->A[i];
-    a.k = static_cast<int32_t>(b.word(c.A, i, offsetof(LR2_FILE_A, k)));
-    uint32_t bits = b.word(c.A, i, offsetof(LR2_FILE_A, bits));
-    a.push = bits & 1;
-    a.repeat = (bits >> 1) & 3;
-    a.required = (bits >> 3) & 1;
-    a.rc = b.at(t->RC, c.RC, b.word(c.A, i, offsetof(LR2_FILE_A, rc)));
-    a.to = b.at(t->S, c.S, b.word(c.A, i, offsetof(LR2_FILE_A, to)));
+    a.k = static_cast<int32_t>(f.k);
+    lr2_unpack_action(f.bits, &a);
+    a.rc = b.at(t->RC, c.RC, f.rc);
+    a.to = b.at(t->S, c.S, f.to);
   }
   for (int64_t i = 0; i < t->Ats; ++i) {
-    t->At[i].k = static_cast<int32_t>(b.word(c.At, i, offsetof(LR2_FILE_At, k)));
-    t->At[i].to = b.at(t->S, c.S, b.word(c.At, i, offsetof(LR2_FILE_At, to)));
+    const LR2_FILE_At f = c.get<LR2_FILE_At>(c.At, i);
+    t->At[i].k = static_cast<int32_t>(f.k);
+    t->At[i].to = b.at(t->S, c.S, f.to);
   }
 }
 
@@ -403,34 +388,29 @@ void lr2__grammar_native(const lr2__build& b) {
   LR2* t = b.t;
   const lr2__check& c = b.c;
   for (int64_t i = 0; i < t->Rs; ++i) {
-    t->R[i].nt = static_cast<int32_t>(b.word(c.R, i, offsetof(LR2_FILE_R, nt)));
+    t->R[i].nt = static_cast<int32_t>(c.get<LR2_FILE_R>(c.R, i).nt);
   }
   for (int64_t i = 0; i < t->RCs; ++i) {
-    uint32_t bits = b.word(c.RC, i, offsetof(LR2_FILE_RC, bits)) & kRcOptionBits;
-    LR2_RC& rc = t->RC[i];
-    rc.choice = bits & 1;
-    rc.ignore = (bits >> 1) & 1;
-    rc.zero = (bits >> 2) & 1;
-    rc.repeat = (bits >> 3) & 1;
-    rc.optional = (bits >> 4) & 1;
-    rc.secondary = (bits >> 5) & 1;
-    rc.nt = b.at(t->NT, c.NT, b.word(c.RC, i, offsetof(LR2_FILE_RC, nt)));
+    const LR2_FILE_RC f = c.get<LR2_FILE_RC>(c.RC, i);
+    lr2_unpack_component(f.bits, &t->RC[i]);
+    t->RC[i].nt = b.at(t->NT, c.NT, f.nt);
   }
   for (int64_t i = 0; i < t->NTs; ++i) {
-    t->NT[i].nts = static_cast<int32_t>(b.word(c.NT, i, offsetof(LR2_FILE_NT, nts)));
-    t->NT[i].reduce_action =
-        static_cast<int32_t>(b.word(c.NT, i, offsetof(LR2_FILE_NT, reduce_action)));
+    const LR2_FILE_NT f = c.get<LR2_FILE_NT>(c.NT, i);
+    t->NT[i].nts = static_cast<int32_t>(f.nts);
+    t->NT[i].reduce_action = static_cast<int32_t>(f.reduce_action);
   }
 }
 
 void lr2__vectors_native(const lr2__build& b) {
   const lr2__check& c = b.c;
   for (int64_t i = 0; i < b.t->Ss; ++i) {
+    const LR2_FILE_S f = c.get<LR2_FILE_S>(c.S, i);
     LR2_S& s = b.t->S[i];
-    s.NT = b.vector(b.word(c.S, i, offsetof(LR2_FILE_S, NT)), false);
-    s.t[0] = b.vector(b.word(c.S, i, offsetof(LR2_FILE_S, t)), true);
-    s.t[1] = b.vector(b.word(c.S, i, offsetof(LR2_FILE_S, t) + 4), true);
-    s.REACTION = b.vector(b.word(c.S, i, offsetof(LR2_FILE_S, REACTION)), false);
+    s.NT = b.vector(f.NT, false);
+    s.t[0] = b.vector(f.t[0], true);
+    s.t[1] = b.vector(f.t[1], true);
+    s.REACTION = b.vector(f.REACTION, false);
   }
 }
 
@@ -440,11 +420,12 @@ void lr2__texts_native(const lr2__build& b) {
   t->name = b.text(c.h.name);
   t->title = b.text(c.h.title);
   for (int64_t i = 0; i < t->Rs; ++i) {
-    t->R[i].rule_name = b.text(b.word(c.R, i, offsetof(LR2_FILE_R, rule_name)));
+    t->R[i].rule_name = b.text(c.get<LR2_FILE_R>(c.R, i).rule_name);
   }
   for (int64_t i = 0; i < t->NTs; ++i) {
-    t->NT[i].name = b.text(b.word(c.NT, i, offsetof(LR2_FILE_NT, name)));
-    t->NT[i].describe = b.text(b.word(c.NT, i, offsetof(LR2_FILE_NT, describe)));
+    const LR2_FILE_NT f = c.get<LR2_FILE_NT>(c.NT, i);
+    t->NT[i].name = b.text(f.name);
+    t->NT[i].describe = b.text(f.describe);
   }
 }
 
@@ -453,16 +434,14 @@ void lr2__skip_native(const lr2__build& b) {
   const lr2__check& c = b.c;
   if (!c.skip) return;
   LR2_SKIP* k = m_new<LR2_SKIP>(b.t->mc);
-  for (int ch = 1; ch < 256; ++ch) {
-    uint32_t w = c.u32(c.skip + offsetof(LR2_FILE_SKIP, white) + 4 * (ch / 32));
-    k->white[ch] = (w >> (ch % 32)) & 1;
-  }
+  lr2_unpack_white(lr2_file_get<LR2_FILE_SKIP>(c.p, c.skip).white, k->white);
   k->comments = static_cast<int32_t>(c.CM.count);
   k->comment = k->comments ? m_new_array<LR2_COMMENT>(b.t->mc, c.CM.count) : nullptr;
   for (int32_t i = 0; i < k->comments; ++i) {
+    const LR2_FILE_COMMENT f = c.get<LR2_FILE_COMMENT>(c.CM, i);
     LR2_COMMENT& m = k->comment[i];
-    m.open = b.text(b.word(c.CM, i, offsetof(LR2_FILE_COMMENT, open)));
-    m.close = b.text(b.word(c.CM, i, offsetof(LR2_FILE_COMMENT, close)));
+    m.open = b.text(f.open);
+    m.close = b.text(f.close);
     m.open_n = static_cast<int32_t>(std::strlen(m.open));
     m.close_n = static_cast<int32_t>(std::strlen(m.close));
     k->opens[static_cast<unsigned char>(m.open[0])] = 1;
@@ -547,7 +526,7 @@ int32_t lr2_open(LR2** lr, const char* ds, const char** reason) {
     int64_t n = m_offset(set, set->first.at) - M_RECORDS;
     struct stat st;
     if (::stat(ds, &st) == 0 && S_ISREG(st.st_mode) &&
-        st.st_size != static_cast<off_t>(kAreaPrefix + M_AREA_HEADER + n)) {
+        st.st_size != static_cast<off_t>(lr2_file_bytes(n))) {
       why = "the file is longer than its table";
       rc = LR2_INVALID;
     } else {

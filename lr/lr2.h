@@ -23,6 +23,7 @@
 
 #include <cstdint>
 
+#include "lr/lr2_codec.h"
 #include "support/m.h"
 #include "support/x.h"
 
@@ -239,81 +240,8 @@ struct LR2_NT {
   int32_t reduce_action;  // 0 normal, 1 string, 2 substring
 };
 
-// --- File form: 32-bit little-endian records of the image ---
-//
-// Layout of the image, in this order with nothing in between, from set offset M_RECORDS (64):
-//  1. LR2_FILE_LR2;  2. the name text, then the title text (if any);
-//  3. the arrays S, A, At, R, RC, NT;
-//  4. for each state in S order: its NT vector, its primary then secondary terminal vector,
-//     then its REACTION vector (each only when present);
-//  5. for each rule in R order: its name;
-//  6. for each non terminal in NT order: its name, then its description (if any);
-//  7. only when the grammar's SKIP section differs from the engine's built-in skipping:
-//     LR2_FILE_SKIP, its LR2_FILE_COMMENT array, then for each comment form its opening and
-//     its closing text (note [skip part]).
-// A vector is `count`, `k` (0), then `count` 32-bit offsets. Texts are NUL-terminated.
-// The area file around it: int32 64, int32 U = 28 + image bytes, 28 meaningless header bytes,
-// the image; so set offset v lies at file offset v - 28. The words `mc` and `separator` and the
-// 28 header bytes carry no meaning and are ignored when reading.
-
-struct LR2_FILE_LR2 {
-  uint32_t name, title, mc, STATES, NTS, ACTIONS, separator, start_state, end_state;
-  uint32_t Ss, As, Ats, Rs, RCs, NTs;
-  uint32_t S, A, At, R, RC, NT;
-};
-struct LR2_FILE_S {
-  uint32_t states, reduce, NT, t[2], REACTION;
-};
-struct LR2_FILE_A {
-  uint32_t k;
-  uint32_t bits;  // bit 0 push, bits 1-2 repeat, bit 3 required, bits 4-31 zero
-  uint32_t rc, to;
-};
-struct LR2_FILE_At {
-  uint32_t k, to;
-};
-struct LR2_FILE_R {
-  uint32_t rule_name, nt;
-};
-struct LR2_FILE_RC {
-  uint32_t bits;  // bit 0 choice, 1 ignore, 2 zero, 3 repeat, 4 optional, 5 secondary
-  uint32_t nt;
-};
-struct LR2_FILE_NT {
-  uint32_t name, describe, nts, reduce_action;
-};
-
-// note [skip part]: the SKIP definition follows the last text of the layout, where a table
-// without one ends. A loader that does not know it (every loader before it existed walks the
-// layout to its end and requires the image to end there) refuses such a file with "bytes are
-// left over after the table" instead of parsing with the wrong skipping; a table without a
-// SKIP definition is the same bytes as before it existed. The part begins with a tag, so other
-// bytes after the table are still refused as left over.
-struct LR2_FILE_SKIP {
-  uint32_t tag;       // LR2_FILE_SKIP_TAG, the bytes "SKIP"
-  uint32_t white[8];  // bit c % 32 of word c / 32 set: byte c is white space (never byte 0)
-  uint32_t comments;  // number of comment forms
-  uint32_t comment;   // the LR2_FILE_COMMENT array right after this record; 0 when none
-};
-struct LR2_FILE_COMMENT {
-  uint32_t open, close;  // opening and closing text, neither empty; a closing text of one line
-                         // feed ends the comment at the end of its line
-};
-inline constexpr uint32_t LR2_FILE_SKIP_TAG = 0x50494B53u;  // "SKIP" read as a little-endian word
-
-inline constexpr int64_t LR2_FILE_ROOT = 64;   // set offset of LR2_FILE_LR2
-inline constexpr int64_t LR2_FILE_VECTOR = 8;  // vector header: count and k
-inline constexpr int64_t LR2_FILE_SLOT = 4;    // one vector slot
-static_assert(sizeof(LR2_FILE_LR2) == 84);
-static_assert(sizeof(LR2_FILE_S) == 24);
-static_assert(sizeof(LR2_FILE_A) == 16);
-static_assert(sizeof(LR2_FILE_At) == 8);
-static_assert(sizeof(LR2_FILE_R) == 8);
-static_assert(sizeof(LR2_FILE_RC) == 8);
-static_assert(sizeof(LR2_FILE_NT) == 16);
-static_assert(sizeof(LR2_FILE_SKIP) == 44);
-static_assert(sizeof(LR2_FILE_COMMENT) == 8);
-static_assert(LR2_FILE_ROOT == M_RECORDS);
+// --- File form: the LR2_FILE_* records of the image, their layout and the reading and
+// writing of their words are in lr/lr2_codec.h ---
 
 // --- Operations ---
 

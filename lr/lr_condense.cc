@@ -17,18 +17,18 @@ namespace tavo {
 
 namespace {
 
-constexpr int64_t kS = sizeof(LR2_FILE_S);
-constexpr int64_t kA = sizeof(LR2_FILE_A);
-constexpr int64_t kAt = sizeof(LR2_FILE_At);
-constexpr int64_t kR = sizeof(LR2_FILE_R);
-constexpr int64_t kRC = sizeof(LR2_FILE_RC);
-constexpr int64_t kNT = sizeof(LR2_FILE_NT);
+constexpr int64_t kS = lr2_file_size<LR2_FILE_S>;
+constexpr int64_t kA = lr2_file_size<LR2_FILE_A>;
+constexpr int64_t kAt = lr2_file_size<LR2_FILE_At>;
+constexpr int64_t kR = lr2_file_size<LR2_FILE_R>;
+constexpr int64_t kRC = lr2_file_size<LR2_FILE_RC>;
+constexpr int64_t kNT = lr2_file_size<LR2_FILE_NT>;
 
-int64_t lr__text_size(const char* s) { return static_cast<int64_t>(std::strlen(s ? s : "")) + 1; }
+int64_t lr__text_size(const char* s) { return lr2_file_text_size(s); }
 
 int64_t lr__vector_size(const XT* t) {
   int32_t n = x_tree_count(t);
-  return n > 0 ? LR2_FILE_VECTOR + LR2_FILE_SLOT * n : 0;
+  return n > 0 ? lr2_file_vector_size(n) : 0;
 }
 
 // Exact byte count of the image (from set offset 64 on).
@@ -57,12 +57,10 @@ struct lr__image {
   int64_t cur;
   std::unordered_map<const void*, uint32_t> at;
 
-  void put(int64_t off, uint32_t v) {
-    unsigned char* q = p + (off - LR2_FILE_ROOT);
-    q[0] = static_cast<unsigned char>(v);
-    q[1] = static_cast<unsigned char>(v >> 8);
-    q[2] = static_cast<unsigned char>(v >> 16);
-    q[3] = static_cast<unsigned char>(v >> 24);
+  void put(int64_t off, uint32_t v) { lr2_file_set_word(p, off, v); }
+  template <class T>
+  void record(int64_t off, const T& r) {
+    lr2_file_put(p, off, r);
   }
   uint32_t ref(const void* r) const {
     auto i = r ? at.find(r) : at.end();
@@ -75,22 +73,20 @@ struct lr__image {
     return static_cast<uint32_t>(off);
   }
   uint32_t text(const char* s) {
-    int64_t n = lr__text_size(s);
-    uint32_t off = take(n);
-    std::memcpy(p + (off - LR2_FILE_ROOT), s ? s : "", static_cast<size_t>(n));
+    uint32_t off = take(lr__text_size(s));
+    lr2_file_put_text(p, off, s);
     return off;
   }
   // A vector of the translated data of the tree's nodes, in key order; 0 for an empty tree.
   uint32_t vector(const XT* t) {
     int32_t n = x_tree_count(t);
     if (n <= 0) return 0;
-    uint32_t off = take(LR2_FILE_VECTOR + LR2_FILE_SLOT * n);
-    put(off, static_cast<uint32_t>(n));
-    int64_t slot = off + LR2_FILE_VECTOR;
+    uint32_t off = take(lr2_file_vector_size(n));
+    record(off, LR2_FILE_XV{static_cast<uint32_t>(n), 0});
+    int64_t i = 0;
     void* rec = nullptr;
     for (Xt* q = x_tree_do_first(t, &rec); q; q = x_tree_do_next(q, &rec)) {
-      put(slot, ref(rec));
-      slot += LR2_FILE_SLOT;
+      put(lr2_file_slot(off, i++), ref(rec));
     }
     return off;
   }
@@ -111,12 +107,14 @@ int32_t lr__place(lr__image& im, const XL* list, int64_t size, uint32_t* array) 
 void lr__states(lr__image& im, LR* lr, uint32_t S) {
   int64_t off = S;
   for (LR_S* s : x_list_items<LR_S>(&lr->STATE)) {
-    im.put(off + offsetof(LR2_FILE_S, states), static_cast<uint32_t>(s->states));
-    im.put(off + offsetof(LR2_FILE_S, reduce), im.ref(s->reduce));
-    im.put(off + offsetof(LR2_FILE_S, NT), im.vector(s->NT));
-    im.put(off + offsetof(LR2_FILE_S, t), im.vector(s->t[0]));
-    im.put(off + offsetof(LR2_FILE_S, t) + 4, im.vector(s->t[1]));
-    im.put(off + offsetof(LR2_FILE_S, REACTION), im.vector(s->REACTION));
+    LR2_FILE_S f{};
+    f.states = static_cast<uint32_t>(s->states);
+    f.reduce = im.ref(s->reduce);
+    f.NT = im.vector(s->NT);  // the vectors in the order of the layout
+    f.t[0] = im.vector(s->t[0]);
+    f.t[1] = im.vector(s->t[1]);
+    f.REACTION = im.vector(s->REACTION);
+    im.record(off, f);
     off += kS;
   }
 }
@@ -124,16 +122,13 @@ void lr__states(lr__image& im, LR* lr, uint32_t S) {
 void lr__actions(lr__image& im, LR* lr, uint32_t A, uint32_t At) {
   int64_t off = A;
   for (LR_A* a : x_list_items<LR_A>(&lr->LR_A)) {
-    im.put(off + offsetof(LR2_FILE_A, k), static_cast<uint32_t>(a->k));
-    im.put(off + offsetof(LR2_FILE_A, bits), a->push | a->repeat << 1 | a->required << 3);
-    im.put(off + offsetof(LR2_FILE_A, rc), im.ref(a->rc));
-    im.put(off + offsetof(LR2_FILE_A, to), im.ref(a->to));
+    im.record(off, LR2_FILE_A{static_cast<uint32_t>(a->k), lr2_pack_action(*a), im.ref(a->rc),
+                              im.ref(a->to)});
     off += kA;
   }
   off = At;
   for (LR_At* t : x_list_items<LR_At>(&lr->LR_At)) {
-    im.put(off + offsetof(LR2_FILE_At, k), static_cast<uint32_t>(t->k));
-    im.put(off + offsetof(LR2_FILE_At, to), im.ref(t->to));
+    im.record(off, LR2_FILE_At{static_cast<uint32_t>(t->k), im.ref(t->to)});
     off += kAt;
   }
 }
@@ -141,10 +136,7 @@ void lr__actions(lr__image& im, LR* lr, uint32_t A, uint32_t At) {
 void lr__components(lr__image& im, LR* lr, uint32_t RC) {
   int64_t off = RC;
   for (LR_RC* rc : x_list_items<LR_RC>(&lr->LR_RC)) {
-    uint32_t bits = rc->choice | rc->ignore << 1 | rc->zero << 2 | rc->repeat << 3 |
-                    rc->optional << 4 | rc->secondary << 5;
-    im.put(off + offsetof(LR2_FILE_RC, bits), bits);
-    im.put(off + offsetof(LR2_FILE_RC, nt), im.ref(rc->nt));
+    im.record(off, LR2_FILE_RC{lr2_pack_component(*rc), im.ref(rc->nt)});
     off += kRC;
   }
 }
@@ -152,17 +144,18 @@ void lr__components(lr__image& im, LR* lr, uint32_t RC) {
 void lr__texts(lr__image& im, LR* lr, uint32_t R, uint32_t NT) {
   int64_t off = R;
   for (LR_R* r : x_list_items<LR_R>(&lr->LR_R)) {
-    im.put(off + offsetof(LR2_FILE_R, rule_name), im.text(r->rule_name));
-    im.put(off + offsetof(LR2_FILE_R, nt), static_cast<uint32_t>(r->nt));
+    im.record(off, LR2_FILE_R{im.text(r->rule_name), static_cast<uint32_t>(r->nt)});
     off += kR;
   }
   off = NT;
   LR_NT* nt = nullptr;
   for (Xt* q = x_tree_do_first(&lr->NT, &nt); q; q = x_tree_do_next(q, &nt)) {
-    im.put(off + offsetof(LR2_FILE_NT, name), im.text(nt->name));
-    im.put(off + offsetof(LR2_FILE_NT, describe), nt->describe ? im.text(nt->describe) : 0);
-    im.put(off + offsetof(LR2_FILE_NT, nts), static_cast<uint32_t>(nt->nts));
-    im.put(off + offsetof(LR2_FILE_NT, reduce_action), static_cast<uint32_t>(nt->reduce_action));
+    LR2_FILE_NT f{};
+    f.name = im.text(nt->name);  // the name before the description, as the layout puts them
+    f.describe = nt->describe ? im.text(nt->describe) : 0;
+    f.nts = static_cast<uint32_t>(nt->nts);
+    f.reduce_action = static_cast<uint32_t>(nt->reduce_action);
+    im.record(off, f);
     off += kNT;
   }
 }
@@ -193,10 +186,7 @@ void lr__layout(lr__image& im, LR* lr) {
   lr__actions(im, lr, h.A, h.At);
   lr__components(im, lr, h.RC);
   lr__texts(im, lr, h.R, h.NT);
-  uint32_t w[sizeof h / 4];
-  std::memcpy(w, &h, sizeof h);
-  for (size_t i = 0; i < sizeof w / 4; ++i)
-    im.put(LR2_FILE_ROOT + 4 * static_cast<int64_t>(i), w[i]);
+  im.record(LR2_FILE_ROOT, h);
 }
 
 // The native form of an image that fails its own validation (a fault of the compile records):

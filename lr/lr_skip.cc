@@ -93,19 +93,6 @@ void lr__check_openings(LR* lr, LR_SKIP* k) {
   k->comments = kept;
 }
 
-int64_t lr__text_size(const char* s) { return static_cast<int64_t>(std::strlen(s)) + 1; }
-
-void lr__put(unsigned char* p, int64_t off, uint32_t v) {
-  unsigned char* q = p + (off - LR2_FILE_ROOT);
-  for (int i = 0; i < 4; ++i) q[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-int64_t lr__put_text(unsigned char* p, int64_t off, const char* s) {
-  int64_t n = lr__text_size(s);
-  std::memcpy(p + (off - LR2_FILE_ROOT), s, static_cast<size_t>(n));
-  return off + n;
-}
-
 // A text as a quoted string of the grammar notation: control bytes, quote and backslash
 // escaped; a hexadecimal digit right after a \x escape is escaped too, so that it is not read
 // as part of that escape.
@@ -188,10 +175,10 @@ bool lr_skip_is_default(const LR_SKIP* k) {
 int64_t lr_skip_image_size(const LR* lr) {
   const LR_SKIP* k = lr->skip_def;
   if (k == nullptr || lr_skip_is_default(k)) return 0;
-  int64_t n = static_cast<int64_t>(sizeof(LR2_FILE_SKIP));
+  int64_t n = lr2_file_size<LR2_FILE_SKIP>;
   for (int32_t i = 0; i < k->comments; ++i) {
-    n += static_cast<int64_t>(sizeof(LR2_FILE_COMMENT)) + lr__text_size(k->comment[i].open) +
-         lr__text_size(k->comment[i].close);
+    n += lr2_file_size<LR2_FILE_COMMENT> + lr2_file_text_size(k->comment[i].open) +
+         lr2_file_text_size(k->comment[i].close);
   }
   return n;
 }
@@ -199,22 +186,21 @@ int64_t lr_skip_image_size(const LR* lr) {
 void lr_skip_image(const LR* lr, unsigned char* p, int64_t at) {
   if (lr_skip_image_size(lr) == 0) return;
   const LR_SKIP* k = lr->skip_def;
-  lr__put(p, at + offsetof(LR2_FILE_SKIP, tag), LR2_FILE_SKIP_TAG);
-  for (int w = 0; w < 8; ++w) {
-    uint32_t bits = 0;
-    for (int b = 0; b < 32; ++b) bits |= static_cast<uint32_t>(k->white[32 * w + b] != 0) << b;
-    lr__put(p, at + offsetof(LR2_FILE_SKIP, white) + 4 * w, bits);
-  }
-  const int64_t array = at + static_cast<int64_t>(sizeof(LR2_FILE_SKIP));
-  lr__put(p, at + offsetof(LR2_FILE_SKIP, comments), static_cast<uint32_t>(k->comments));
-  lr__put(p, at + offsetof(LR2_FILE_SKIP, comment), k->comments ? static_cast<uint32_t>(array) : 0);
-  int64_t text = array + k->comments * static_cast<int64_t>(sizeof(LR2_FILE_COMMENT));
+  const int64_t array = at + lr2_file_size<LR2_FILE_SKIP>;
+  LR2_FILE_SKIP h{};
+  h.tag = LR2_FILE_SKIP_TAG;
+  lr2_pack_white(k->white, h.white);
+  h.comments = static_cast<uint32_t>(k->comments);
+  h.comment = k->comments ? static_cast<uint32_t>(array) : 0;
+  lr2_file_put(p, at, h);
+  int64_t text = array + k->comments * lr2_file_size<LR2_FILE_COMMENT>;
   for (int32_t i = 0; i < k->comments; ++i) {
-    const int64_t rec = array + i * static_cast<int64_t>(sizeof(LR2_FILE_COMMENT));
-    lr__put(p, rec + offsetof(LR2_FILE_COMMENT, open), static_cast<uint32_t>(text));
-    text = lr__put_text(p, text, k->comment[i].open);
-    lr__put(p, rec + offsetof(LR2_FILE_COMMENT, close), static_cast<uint32_t>(text));
-    text = lr__put_text(p, text, k->comment[i].close);
+    LR2_FILE_COMMENT m{};
+    m.open = static_cast<uint32_t>(text);
+    text = lr2_file_put_text(p, text, k->comment[i].open);
+    m.close = static_cast<uint32_t>(text);
+    text = lr2_file_put_text(p, text, k->comment[i].close);
+    lr2_file_put(p, array + i * lr2_file_size<LR2_FILE_COMMENT>, m);
   }
 }
 
