@@ -29,6 +29,8 @@ constexpr uint8_t kRepeatEnter = 1;
 constexpr uint8_t kRepeatLoop = 2;
 constexpr int32_t kLinearReactions = 8;  // reaction lists up to this length are scanned
 constexpr int64_t kFirstSlots = 1024;
+constexpr int64_t kMaxFirstSlots = int64_t{1} << 22;
+constexpr int64_t kTextPerString = 32;
 constexpr int64_t kNodeBlock = 65536;  // nodes taken from the parse area at a time
 constexpr int64_t kPrefaultText = 1 << 20;  // texts from this length on use note [prefault]
 constexpr uintptr_t kPage = 4096;
@@ -128,7 +130,13 @@ inline lr__key lr__key_of(const char* s, size_t n, const char* end) {
 
 // Doubles the index (or makes the first one) and moves every string over.
 void lr__grow_strings(LR_P* p) {
-  int64_t size = p->string_slots ? p->string_slots * 2 : kFirstSlots;
+  int64_t size = p->string_slots * 2;
+  if (size == 0) {
+    // The first index is sized for one string in every kTextPerString bytes of the text, so a
+    // large text does not pass through every smaller size on its way.
+    size = kFirstSlots;
+    while (size < kMaxFirstSlots && size * kTextPerString < p->end - p->text) size *= 2;
+  }
   if (size > INT64_MAX / 2 / static_cast<int64_t>(sizeof(lr__slot))) m_fatal_out_of_memory();
   lr__slot* fresh =
       static_cast<lr__slot*>(m_alloc_area(static_cast<size_t>(size) * sizeof(lr__slot)));
