@@ -48,6 +48,8 @@ struct LR_ERROR_COUNT {
 // `save` holds the result code of saving the compact table (0 saved, 1 more than one area,
 // 2 file not written, LR_SAVE_UNSOUND nothing written because the condensed table fails the
 // loader's check), `start_symbol` is set to 1; every other field counts occurrences.
+// ORDER LR_MESS: every field but the two sums and `sub_choices` is the counter of a row of
+// LR_MESS_CATALOGUE (lr/lr_mess.h), which gives its class and so the sum it adds to.
 struct LR_ERRORS {
   int32_t info;                 // informational messages, as of the last count
   int32_t severe;               // severe messages, as of the last count (a failed save is one)

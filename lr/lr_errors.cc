@@ -40,19 +40,9 @@ void lr_error_record(LR* lr, int32_t* counter, int32_t line) {
 }
 
 int32_t lr_error_count(LR* lr) {
-  LR_ERRORS* e = &lr->errors;
-  e->info = e->rhss + e->title + e->zeros + e->optionals + e->ignores + e->secondarys + e->repeats +
-            e->choices + e->dup_rule_names + e->strings + e->reduce_shift.count;
-  e->severe = (e->save != 0 ? 1 : 0) + e->name + e->start_symbol + e->parse + e->rules +
-              e->non_terminals + e->terminals + e->sec_nts + e->lhss + e->rc_sec_nts +
-              e->doubled.count + e->zero_productions + e->no_shift_reduces + e->nt_options +
-              e->str_strs + e->substr_strs + e->normal_substrs + e->start_substr + e->mixeds +
-              e->reuses + e->reduces + e->overlap.count + e->non_deter.count +
-              e->ignore_conflict.count + e->second_conflict.count + e->final.count +
-              e->skip_empties + e->skip_items + e->skip_nones + e->skip_whites + e->skip_no_whites +
-              e->skip_no_opens + e->skip_no_closes + e->skip_white_opens + e->skip_dup_opens;
-  if (e->severe != 0) lr_print(lr);
-  return e->severe;
+  lr_mess_sums(&lr->errors);
+  if (lr->errors.severe != 0) lr_print(lr);
+  return lr->errors.severe;
 }
 
 namespace {

@@ -21,6 +21,7 @@ constexpr int kNumberWidth = 8;        // every "%*d" of the listing
 constexpr int32_t kStatesShown = 999;  // states without a conflict that are listed
 
 // Record messages in the order of their walks: the severe ones, then the informational ones.
+// ORDER LR_MESS_WALKS: every catalogue message that fills a record (lr/lr_mess.h) is walked once.
 constexpr int32_t kSevereWalks[] = {
     LR_MESS_TERMINAL,
     LR_MESS_NON_TERMINAL,

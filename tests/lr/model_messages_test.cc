@@ -132,6 +132,7 @@ TEST(FrontEndMessages, EachGrammarRaisesItsMessage) {
     LR_FIXTURE f = lr_fixture_model(row.grammar);
     LR* lr = f.lr;
     EXPECT_EQ(lr->errors.*row.counter, 1);
+    EXPECT_EQ(lr_mess_counter(&lr->errors, row.mess), &(lr->errors.*row.counter));  // its row
     EXPECT_EQ(f.stopped, row.stopped);
     EXPECT_STREQ(lr_fixture_messages(lr, row.mess), row.printed);
     // It is the only severe message, or the only message at all when it is informational.
