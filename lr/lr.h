@@ -21,6 +21,7 @@
 #include <cstdio>
 
 #include "support/m.h"
+#include "lr/lr_files.h"
 #include "support/x.h"
 #include "void/void.h"
 
@@ -427,19 +428,7 @@ struct LR_SECTIONS {
 // Runs the section lookups from the reader's root item `top`, in order.
 void lr_find_sections(VOID_ITEM* top, LR_SECTIONS* s);
 
-// The output directory: `i` (the text of PATH's first item) or, when null, the absolute current
-// directory ("." when it cannot be determined); followed by "/" in both cases. Allocated in `m`;
-// stored into `*o` and returned.
-char* lr_file_path(const char* i, char** o, M* m);
-
-// One output file name: `i` exactly when given, else `p` + `n` + `s`. Allocated in `m` (`i` is
-// not copied); stored into `*o` and returned.
-char* lr_file_name(const char* i, const char* p, const char* n, const char* s, char** o, M* m);
-
-// The number include file when STRUCT names the file `i`: `i` with the extension of its last
-// path component replaced by ".N"; ".N" appended when it has none (a leading "." does not start
-// an extension) or when the replacement gives `i` itself. Allocated in `m`.
-char* lr_file_name_n(const char* i, char** o, M* m);
+// The output directory and output file names: lr/lr_files.h.
 
 // Setup of a compile after the read `vp` (the record is allocated in `vp->m`): section lookups,
 // the record, the reader's syntax errors (`parse`), name, title (0101), RULES (0005), the list

@@ -7,7 +7,7 @@
 #include "lr/lr_mess.h"
 #include "lr/lr_print.h"
 #include "lr/lr_state.h"
-#include "runtime/lr_cgen.h"
+#include "lr/lr_cgen.h"
 #include "support/m.h"
 #include "void/void.h"
 

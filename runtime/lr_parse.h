@@ -34,12 +34,6 @@ namespace tavo {
 
 struct LR_PT;
 
-// What one skip of white space passed over.
-struct LR_SPACE {
-  int64_t chars;  // characters skipped since the last skipped line feed (all of them if none)
-  int64_t lines;  // line feeds skipped
-};
-
 // One stack entry.
 struct LR_PS {
   LR2_S* state;   // the state reached when the entry was written
