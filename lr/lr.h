@@ -17,6 +17,7 @@
 // the whole grammar; non terminals (`nts`) from 0 in byte order of their names.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -370,6 +371,21 @@ struct LR {
   const char* table_fault;  // the fault the loader's check found in the condensed table (a
                             // constant text); null when it passed or before condensing
 };
+
+// Whether the pending record holds as LR_ERROR says: the last record of `ERROR`, every field
+// zero but `error` (the first). For asserts between two messages.
+inline bool lr_error_pending_blank(const LR* lr) {
+  static_assert(offsetof(LR_ERROR, error) == 0);
+  const LR_ERROR* e = lr->PERROR;
+  if (e == nullptr || e->error == nullptr || e->error->d != e || lr->ERROR.l != e->error) {
+    return false;
+  }
+  const unsigned char* b = reinterpret_cast<const unsigned char*>(e);
+  for (size_t i = sizeof(e->error); i < sizeof(LR_ERROR); ++i) {
+    if (b[i] != 0) return false;
+  }
+  return true;
+}
 
 // `LR_ERRORS::save` when the table condensed by the compile fails the loader's own check
 // (lr2_build): a fault of the compile, not of the grammar; nothing is saved, `LR::table_fault`
