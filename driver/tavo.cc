@@ -22,6 +22,7 @@
 #include "runtime/lr_bp.h"
 #include "runtime/lr_parse.h"
 #include "support/m.h"
+#include "support/tavo_assert.h"
 #include "support/u.h"
 #include "lr/lr_dot.h"
 
@@ -599,11 +600,7 @@ LR* tavo_load(TAVO_COMPILE* c) {
   LR* lr = nullptr;
   lr_open(grn, g, &lr);
   u_free_ds(g);
-  if (lr == nullptr) {  // lr_open delivers a record on every path; nothing to report without one
-    fs[0] = TAVO_FS_FAILED;
-    (void)tavo_finish();
-    return nullptr;
-  }
+  tavo_assert(lr != nullptr);  // lr_open delivers a record on every path
   if (lr->errors.severe != 0 || std::strlen(lr->save_file) >= TAVO_FS_SIZE) {
     fs[0] = TAVO_FS_FAILED;
   } else {

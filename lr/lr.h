@@ -17,10 +17,12 @@
 // the whole grammar; non terminals (`nts`) from 0 in byte order of their names.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
 #include "support/m.h"
+#include "lr/lr_files.h"
 #include "support/x.h"
 #include "void/void.h"
 
@@ -372,6 +374,21 @@ struct LR {
                             // constant text); null when it passed or before condensing
 };
 
+// Whether the pending record holds as LR_ERROR says: the last record of `ERROR`, every field
+// zero but `error` (the first). For asserts between two messages.
+inline bool lr_error_pending_blank(const LR* lr) {
+  static_assert(offsetof(LR_ERROR, error) == 0);
+  const LR_ERROR* e = lr->PERROR;
+  if (e == nullptr || e->error == nullptr || e->error->d != e || lr->ERROR.l != e->error) {
+    return false;
+  }
+  const unsigned char* b = reinterpret_cast<const unsigned char*>(e);
+  for (size_t i = sizeof(e->error); i < sizeof(LR_ERROR); ++i) {
+    if (b[i] != 0) return false;
+  }
+  return true;
+}
+
 // `LR_ERRORS::save` when the table condensed by the compile fails the loader's own check
 // (lr2_build): a fault of the compile, not of the grammar; nothing is saved, `LR::table_fault`
 // names the fault, and the listing shows it with 0008.
@@ -429,19 +446,7 @@ struct LR_SECTIONS {
 // Runs the section lookups from the reader's root item `top`, in order.
 void lr_find_sections(VOID_ITEM* top, LR_SECTIONS* s);
 
-// The output directory: `i` (the text of PATH's first item) or, when null, the absolute current
-// directory ("." when it cannot be determined); followed by "/" in both cases. Allocated in `m`;
-// stored into `*o` and returned.
-char* lr_file_path(const char* i, char** o, M* m);
-
-// One output file name: `i` exactly when given, else `p` + `n` + `s`. Allocated in `m` (`i` is
-// not copied); stored into `*o` and returned.
-char* lr_file_name(const char* i, const char* p, const char* n, const char* s, char** o, M* m);
-
-// The number include file when STRUCT names the file `i`: `i` with the extension of its last
-// path component replaced by ".N"; ".N" appended when it has none (a leading "." does not start
-// an extension) or when the replacement gives `i` itself. Allocated in `m`.
-char* lr_file_name_n(const char* i, char** o, M* m);
+// The output directory and output file names: lr/lr_files.h.
 
 // Setup of a compile after the read `vp` (the record is allocated in `vp->m`): section lookups,
 // the record, the reader's syntax errors (`parse`), name, title (0101), RULES (0005), the list

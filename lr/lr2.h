@@ -30,7 +30,6 @@
 namespace tavo {
 
 struct LR;        // compile record (lr/lr.h)
-struct LR_SPACE;  // what one skip of white space passed over (runtime/lr_parse.h)
 
 struct LR2_S;
 struct LR2_A;
@@ -43,18 +42,25 @@ struct LR2_SCAN;
 struct LR2;
 struct LR2_SKIP;  // what a SKIP section says the parser skips (lr/lr2_skip.h)
 
+// What one skip of white space passed over.
+struct LR_SPACE {
+  int64_t chars;  // characters skipped since the last skipped line feed (all of them if none)
+  int64_t lines;  // line feeds skipped
+};
+
 // The white-space skipper of the parse engine: skips white space and comments from the text
 // position `a`, fills `space`, and returns the first position not skipped.
 using LR2_SEPARATOR = const char* (*)(LR_SPACE* space, const char* a);
 
-// The parse engine's skipper (defined in runtime/lr_parse.cc with exactly this type); the
-// loader puts it into `LR2::separator`.
+// The default skipper (lr/lr2_separator.cc): white space is the bytes 8 to 13, 26 and 32; "/*"
+// opens a comment that the first "*/" closes (an unclosed one runs to the end of the text). A
+// "/" not directly followed by "*" ends the skip and stays in the text. The loader puts it into
+// `LR2::separator`.
 const char* lr_separator(LR_SPACE* space, const char* a);
 
 // The skipper of a table that carries a SKIP definition: skips from `a`, never beyond `end`,
 // what `lr->skip_def` says, stores the counters of LR_SPACE into `*chars` and `*lines`, and
-// returns the first position not skipped. (The counters are passed one by one because LR_SPACE
-// belongs to the parse engine above this layer.)
+// returns the first position not skipped.
 using LR2_SKIPPER = const char* (*)(const LR2* lr, const char* a, const char* end, int64_t* chars,
                                     int64_t* lines);
 

@@ -9,8 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "lr/lr_mess.h"
 #include "lr/lr_state.h"
 #include "support/m.h"
+#include "support/tavo_assert.h"
 
 namespace tavo {
 
@@ -285,6 +287,7 @@ LR__FRAME* lr__begin(LR* lr, LR_S* S, LR__FRAME* up, LR__RUN* run) {
   }
   F->up = up;
   F->S = S;
+  tavo_assert(S->identify == S);  // a state being expanded is its own identity
   S->complete = 1;
   lr_expand_bundle(lr, S);
   lr_expand_nt(lr, S);
@@ -302,6 +305,7 @@ void lr__identify(LR* lr, LR__RUN* run, LR__FRAME* F) {
   if (e == F->S || !e->BUNDLE.td) return;
   LR_S* f = lr__index_find(&run->index, e);
   if (!f) return;
+  tavo_assert(f->identify == f);  // every state of the index is its own identity
   F->fresh = !e->complete;
   if (!F->fresh && f != e) run->epoch++;  // walks through e now go on from f
   e->identify = f;
@@ -509,6 +513,7 @@ void lr_expand_state(LR* lr, LR_S* S) {
 }
 
 void lr_expand_states(LR* lr) {
+  lr_status.store(lr_status_expand_states_text);
   LR_NT* start = lr->start_nt;
   if (!start) return;
   LR_R* r = lr_create_rule(lr, start->line_number);

@@ -322,7 +322,6 @@ void lr_create_nts(LR* lr) {
   if (bytes > static_cast<size_t>(INT32_MAX)) m_fatal_out_of_memory();
   lr->reuses = static_cast<int32_t>(bytes);
   lr->reuse = static_cast<int32_t*>(m_alloc_area(bytes));
-  if (lr->reuse == nullptr) m_fatal_out_of_memory();
 }
 
 void lr_create_rcs(LR* lr) {

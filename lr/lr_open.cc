@@ -4,11 +4,12 @@
 
 #include "lr/lr.h"
 #include "lr/lr2.h"
+#include "lr/lr_cgen.h"
 #include "lr/lr_mess.h"
 #include "lr/lr_print.h"
 #include "lr/lr_state.h"
-#include "runtime/lr_cgen.h"
 #include "support/m.h"
+#include "support/tavo_assert.h"
 #include "void/void.h"
 
 namespace tavo {
@@ -17,37 +18,40 @@ namespace {
 
 void lr__phase(const char* status) { lr_status.store(status); }
 
+// note [phase gates]: every phase sets its own progress text (`lr_status`) as it starts and
+// raises its own messages; whether the compile goes on after a phase is decided here alone, at
+// the gates of lr__compile, by the messages so far. Between two messages the pending record is
+// blank (LR_ERROR).
+
 // True when the messages so far stop the compile; the count has then written the listing.
-bool lr__stop(LR* lr) { return lr_error_count(lr) != 0; }
+bool lr__stop(LR* lr) {
+  tavo_assert(lr_error_pending_blank(lr));
+  return lr_error_count(lr) != 0;
+}
 
 // The phases after setup; returns at the first gate that finds a severe message. Without
 // `files` the table is only condensed (a table that fails the loader's check counts as a
 // failed save, as when it is saved), and nothing is written.
 void lr__compile(LR* lr, bool files) {
-  if (lr__stop(lr)) return;
+  if (lr__stop(lr)) return;  // 0202: the reader's syntax errors, NAME, RULES
 
-  lr__phase(lr_status_create_nts_text);
-  lr_create_nts(lr);  // non terminals, descriptions, property sections
+  lr_create_nts(lr);  // 0203: non terminals, descriptions, property sections
+  // Only a missing start symbol (0006, severe) ends the compile here; the other messages of
+  // 0203 are counted with those of 0204.
   if (lr->start_nt == nullptr) {
-    lr->errors.start_symbol = 1;
-    (void)lr_error_count(lr);
+    (void)lr__stop(lr);
     return;
   }
 
-  lr__phase(lr_status_create_rcs_text);
-  lr_create_rcs(lr);  // rules, components, terminals
+  lr_create_rcs(lr);  // 0204: rules, components, terminals
   if (lr__stop(lr)) return;
 
-  lr__phase(lr_status_process_strs_text);
-  lr_process_strings(lr);  // string reductions and the optional expansion
+  lr_process_strings(lr);  // 0205: string reductions and the optional expansion
   if (lr__stop(lr)) return;
 
-  lr__phase(lr_status_expand_states_text);
-  lr_expand_states(lr);  // the LR(0) machine from the start rule
-  lr__phase(lr_status_reduce_states_text);
-  lr_reduce_states(lr);  // reactions onto identities, reduce-shift search
-  lr__phase(lr_status_remove_states_text);
-  lr_remove_states(lr);  // pruning of what the start state does not reach
+  lr_expand_states(lr);  // 0206: the LR(0) machine from the start rule
+  lr_reduce_states(lr);  // 0207: reactions onto identities, reduce-shift search
+  lr_remove_states(lr);  // 0208: pruning of what the start state does not reach
   if (lr__stop(lr)) return;
 
   if (!files) {

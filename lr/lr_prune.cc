@@ -7,6 +7,7 @@
 // thread's stack.
 #include <cstring>
 
+#include "lr/lr_mess.h"
 #include "lr/lr_state.h"
 #include "support/m.h"
 
@@ -303,6 +304,7 @@ void lr_required(LR_S* S) {
 }
 
 void lr_reduce_states(LR* lr) {
+  lr_status.store(lr_status_reduce_states_text);
   for (LR_S* S : x_list_items<LR_S>(&lr->STATE)) {
     if (S->identify == S || !S->REACTION) continue;
     LR_S* I = S->identify;
@@ -329,6 +331,7 @@ void lr_reduce_states(LR* lr) {
 }
 
 void lr_remove_states(LR* lr) {
+  lr_status.store(lr_status_remove_states_text);
   if (lr->start_state) lr_required(lr->start_state);
   for (LR_S* S : x_list_items<LR_S>(&lr->STATE)) {
     if (!S->required) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "support/m.h"
+#include "support/tavo_assert.h"
 
 namespace tavo {
 
@@ -173,6 +174,7 @@ LR_S* lr_terminal(LR* lr, LR_S* S, LR_R* r, LR_RC* RC) {
 
 void lr_reduction(LR* lr, LR_S* S, LR_A* A, LR_R* R) {
   LR_S* I = S->identify;
+  tavo_assert(I->identify == I);  // reactions are kept on identities only
   if (!I->REACTION) {
     I->REACTION = m_new<XT>(lr->m);
     I->REACTION->d = S;

@@ -28,17 +28,12 @@
 
 #include "lr/lr2.h"
 #include "support/m.h"
+#include "support/tavo_assert.h"
 #include "support/x.h"
 
 namespace tavo {
 
 struct LR_PT;
-
-// What one skip of white space passed over.
-struct LR_SPACE {
-  int64_t chars;  // characters skipped since the last skipped line feed (all of them if none)
-  int64_t lines;  // line feeds skipped
-};
 
 // One stack entry.
 struct LR_PS {
@@ -112,6 +107,8 @@ inline LR_PT* lr_pt_up(const LR_PT* pt) {
 // Hangs `child` (a node without parent) below `parent` as its last child, walking the children
 // already there; for trees built by hand. `parent` must not be a string node.
 inline void lr_pt_append(LR_PT* parent, LR_PT* child) {
+  tavo_assert(!lr_pt_has_parent(child) && child != parent);
+  tavo_assert(!(parent->rc && lr_pt_named(parent)->string));
   LR_PT* last = lr_pt_first(parent);
   if (last == nullptr) {
     parent->x = child;

@@ -17,6 +17,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "support/tavo_assert.h"
+
 namespace tavo {
 
 struct M;
@@ -47,6 +49,8 @@ struct XL {
 
 // Appends `link` to `head` (the link's `n`, `p` and `u` are overwritten).
 inline void x_list_append(XL* head, Xl* link) {
+  tavo_assert((head->f == nullptr) == (head->l == nullptr));
+  tavo_assert(head->l == nullptr || (head->l->n == nullptr && head->l->u == head));
   link->n = nullptr;
   link->p = head->l;
   link->u = head;
@@ -60,6 +64,8 @@ inline void x_list_append(XL* head, Xl* link) {
 
 // Puts `link` in front of the first link of `head`.
 inline void x_list_prepend(XL* head, Xl* link) {
+  tavo_assert((head->f == nullptr) == (head->l == nullptr));
+  tavo_assert(head->f == nullptr || (head->f->p == nullptr && head->f->u == head));
   link->p = nullptr;
   link->n = head->f;
   link->u = head;
@@ -74,6 +80,9 @@ inline void x_list_prepend(XL* head, Xl* link) {
 // Takes `link` off its list. The link's own fields stay as they were, so a walk that stands on
 // it can still step on by its `n`. The link must be on the list `link->u`.
 inline void x_list_unlink(Xl* link) {
+  tavo_assert(link->u != nullptr);
+  tavo_assert(link->p != nullptr ? link->p->n == link : link->u->f == link);
+  tavo_assert(link->n != nullptr ? link->n->p == link : link->u->l == link);
   if (link->p) {
     link->p->n = link->n;
   } else {

@@ -11,7 +11,7 @@
 
 #include "lr/lr.h"
 #include "lr/open_util.h"
-#include "runtime/lr_cgen.h"
+#include "lr/lr_cgen.h"
 #include "test_grammars.h"
 
 namespace {
@@ -182,7 +182,7 @@ TEST(Cgen, GeneratedCodeCompiles) {
       << read_file(dir.file("code.out"));
 }
 
-// note [C names] in runtime/lr_cgen.cc: names that are no plain C identifiers change in the
+// note [C names] in lr/lr_cgen.cc: names that are no plain C identifiers change in the
 // generated identifiers only, and the files compile.
 TEST(Cgen, NamesThatAreNoPlainIdentifiers) {
   struct Row {

@@ -1,5 +1,5 @@
 // Generated C interface: structure file, number file and code file of a grammar.
-#include "runtime/lr_cgen.h"
+#include "lr/lr_cgen.h"
 
 #include <cstdarg>
 #include <cstring>

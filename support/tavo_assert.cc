@@ -1,0 +1,15 @@
+// The failure report of tavo_assert.
+#include "support/tavo_assert.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace tavo {
+
+void tavo_assert_fail(const char* condition, const char* file, int line) {
+  std::fprintf(stderr, "%s:%d: assertion failed: %s\n", file, line, condition);
+  std::fflush(stderr);
+  std::abort();
+}
+
+}  // namespace tavo

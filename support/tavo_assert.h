@@ -1,0 +1,23 @@
+// tavo_assert(condition): checks an invariant the code relies on, one that no input can break
+// (what input can break is checked and reported where it is read). Off under NDEBUG (Release):
+// the condition is then not evaluated. On otherwise (the test build): a false condition prints
+// the file, the line and the condition to stderr and aborts.
+//
+// The header includes nothing, so that the code generated for a grammar, which sees it through
+// support/x.h, meets no further macro names.
+#pragma once
+
+namespace tavo {
+
+// Prints "FILE:LINE: assertion failed: CONDITION" to stderr and aborts.
+[[noreturn]] void tavo_assert_fail(const char* condition, const char* file, int line);
+
+}  // namespace tavo
+
+#ifdef NDEBUG
+// The condition stays an unevaluated operand, so names used only in asserts count as used.
+#define tavo_assert(condition) static_cast<void>(sizeof((condition) ? 1 : 0))
+#else
+#define tavo_assert(condition) \
+  ((condition) ? static_cast<void>(0) : ::tavo::tavo_assert_fail(#condition, __FILE__, __LINE__))
+#endif
