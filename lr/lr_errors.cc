@@ -34,9 +34,11 @@ void lr_error_list(LR* lr) {
 }
 
 void lr_error_record(LR* lr, int32_t* counter, int32_t line) {
+  tavo_assert(lr->PERROR != nullptr && lr->ERROR.l == lr->PERROR->error);
   lr->PERROR->line_number = line;
   if (counter != nullptr) ++*counter;
   lr_error_list(lr);
+  tavo_assert(lr_error_pending_blank(lr));
 }
 
 int32_t lr_error_count(LR* lr) {

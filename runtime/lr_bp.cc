@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "lr/lr.h"
+#include "lr/lr_files.h"
 
 namespace tavo {
 

@@ -202,6 +202,7 @@ inline bool lr__fault(LR_P* p, const char* why) {
   p->current = s + used - 1;
   p->stack_size = size;
   p->top = s + size;
+  tavo_assert(p->current + more < p->top);
 }
 
 // note [prefault]: on a large text the nodes take most of the memory of a parse, and the
@@ -535,6 +536,7 @@ inline const LR2_RCK* lr_pt_named_rc(const LR2_RC* rc) {
     return lr__eng_fault(e, "a reduction without non-terminal components follows no string");
   }
   LR_PS* u = cur - n;
+  tavo_assert(u >= e.base && u <= e.cur);
   const LR2_RX* a = lr__reaction(s, u->state);
   if (a == nullptr) return lr__eng_fault(e, "a reduction has no reaction for the uncovered state");
   if (++e.idle > e.idle_limit) {
@@ -569,6 +571,7 @@ inline const LR2_RCK* lr_pt_named_rc(const LR2_RC* rc) {
         } else {
           pt->x = child;
         }
+        tavo_assert(child != pt);
         child->n = tag;
         prev = child;
       }
@@ -578,6 +581,7 @@ inline const LR2_RCK* lr_pt_named_rc(const LR2_RC* rc) {
     if (a->repeat == kRepeatEnter) {
       result = lr__node(e, lr_pt_named_rc(a->node)->list);
       result->x = pt;
+      tavo_assert(pt->n == nullptr && pt != result);
       pt->n = lr__tag(result);
       last = pt;
     } else if (a->repeat == kRepeatLoop) {
@@ -594,11 +598,13 @@ inline const LR2_RCK* lr_pt_named_rc(const LR2_RC* rc) {
       } else {
         tail->n = pt;
       }
+      tavo_assert(pt->n == nullptr && pt != result);
       pt->n = lr__tag(result);
       last = pt;
     }
   }
   LR_PS* w = u + a->push;
+  tavo_assert(w >= e.base && w <= e.cur + 1);
   if (w < cur) e.idle = 0;
   ++e.run;
   if (w >= e.top) {
@@ -609,6 +615,7 @@ inline const LR2_RCK* lr_pt_named_rc(const LR2_RC* rc) {
     e.top = e.p->top;
     w = e.cur + 1;
   }
+  tavo_assert(w < e.top);
   w->pt = result;
   w->state = a->to;
   w->c = *C;
@@ -647,6 +654,7 @@ inline const LR2_RCK* lr_pt_named_rc(const LR2_RC* rc) {
     e.base = p->base;
     e.top = p->top;
   }
+  tavo_assert(e.cur + g.depth < e.top);
   LR_PS* x = e.cur;
   for (int32_t i = 0; i < g.depth; ++i) x[1 + i] = {e.states + g.entries[i], nullptr, C, nullptr};
   e.cur = x + g.depth;
