@@ -806,30 +806,9 @@ XV* lr_linearize_tree(LR_P* p) {
   p->V = V;
   LR_PT* root = p->parse_tree;
   if (root == nullptr) return V;
-  // Pre-order without a stack: down to the first child, else on to the next sibling of the
-  // nearest node (the root excluded) that has one; the end of a sibling chain leads to the
-  // parent (note [node layout]).
-  LR_PT* pt = lr_pt_first(root);
-  while (pt != nullptr && V->count < p->pts) {
+  for (LR_PT* pt = lr_pt_first(root); pt != nullptr && V->count < p->pts;
+       pt = lr_pt_preorder_next(pt, root)) {
     V->d[V->count++] = pt;
-    LR_PT* down = lr_pt_first(pt);
-    if (down != nullptr) {
-      pt = down;
-      continue;
-    }
-    for (;;) {
-      LR_PT* next = lr_pt_next(pt);
-      if (next != nullptr) {
-        pt = next;
-        break;
-      }
-      LR_PT* up = lr_pt_up(pt);
-      if (up == nullptr || up == root) {
-        pt = nullptr;
-        break;
-      }
-      pt = up;
-    }
   }
   return V;
 }

@@ -104,6 +104,18 @@ inline LR_PT* lr_pt_up(const LR_PT* pt) {
   uintptr_t n = reinterpret_cast<uintptr_t>(pt->n);
   return (n & 1) ? reinterpret_cast<LR_PT*>(n & ~uintptr_t{1}) : nullptr;
 }
+// The node after `pt` in pre-order below `root` (a descendant of `root`, or `root` itself), or
+// null when `pt` was the last: down to the first child, else on to the next sibling of the
+// nearest node below `root` that has one (note [node layout]: no stack is needed).
+inline LR_PT* lr_pt_preorder_next(const LR_PT* pt, const LR_PT* root) {
+  if (LR_PT* down = lr_pt_first(pt)) return down;
+  for (;;) {
+    if (pt == root) return nullptr;
+    if (LR_PT* next = lr_pt_next(pt)) return next;
+    pt = lr_pt_up(pt);
+    if (pt == nullptr || pt == root) return nullptr;
+  }
+}
 // Hangs `child` (a node without parent) below `parent` as its last child, walking the children
 // already there; for trees built by hand. `parent` must not be a string node.
 inline void lr_pt_append(LR_PT* parent, LR_PT* child) {

@@ -204,36 +204,14 @@ void lr_print_parse_tree2(LR_P* p, LR_PT* PT, FILE* f, int64_t d0) {
   }
 }
 
-// Pre-order below `P` without a stack (note [node layout]: the end of a sibling chain leads to
-// the parent).
 void lr_print_terminals(LR_PT* P, FILE* f) {
   if (P == nullptr) return;
-  LR_PT* pt = lr_pt_first(P);
-  while (pt != nullptr) {
+  for (LR_PT* pt = lr_pt_first(P); pt != nullptr; pt = lr_pt_preorder_next(pt, P)) {
     const char* t = lr_pt_text(pt);
-    if (t != nullptr) {
-      lr__newlines(f, pt->lines);
-      lr__spaces(f, pt->chars);
-      std::fputs(t, f);
-    }
-    LR_PT* down = lr_pt_first(pt);
-    if (down != nullptr) {
-      pt = down;
-      continue;
-    }
-    for (;;) {
-      LR_PT* sibling = lr_pt_next(pt);
-      if (sibling != nullptr) {
-        pt = sibling;
-        break;
-      }
-      LR_PT* up = lr_pt_up(pt);
-      if (up == nullptr || up == P) {
-        pt = nullptr;
-        break;
-      }
-      pt = up;
-    }
+    if (t == nullptr) continue;
+    lr__newlines(f, pt->lines);
+    lr__spaces(f, pt->chars);
+    std::fputs(t, f);
   }
 }
 
