@@ -121,7 +121,7 @@ TEST(TableLoad, AcceptsTheOptionalParts) {
     if (null_array) f.set(64 + 68, 0);
     ASSERT_EQ(t_open(f.b, &t, &why), LR2_OK) << why;
     EXPECT_EQ(t->Ats, 0);
-    }
+  }
 }
 
 TEST(TableLoad, MissingFileIsCode3AndLeavesTheResultAlone) {
@@ -345,7 +345,7 @@ TEST(TableLoad, SingleByteChangesAreRefusedOrLoadSoundly) {
           EXPECT_LT(o, used) << "byte " << i;
         }
       }
-        }
+    }
   }
   EXPECT_GT(refused, 0);
 }
