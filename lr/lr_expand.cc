@@ -205,7 +205,7 @@ void lr__close_over(LR* lr, LR_S* S, LR_A* A, XT* open) {
   }
 }
 
-// Step 7 of an expansion: the kernel components, kept for the listing.
+// The end of an expansion: the kernel components, kept for the listing.
 void lr__keep_kernel(LR* lr, LR_S* S) {
   const int32_t n = x_tree_count(&S->BUNDLE);
   if (!n) return;
@@ -215,14 +215,14 @@ void lr__keep_kernel(LR* lr, LR_S* S) {
 // --- The expansion stack ---
 
 enum LR__STEP : int32_t {
-  LR__IDENTIFY,        // step 5: next action of S whose target may be identified
+  LR__IDENTIFY,        // identification: next action of S whose target may be identified
   LR__KERNEL_BUNDLE,   // kernel replay: next bundle of e
   LR__KERNEL_WALK,     // kernel replay: next component after the bundle's
   LR__CLOSURE_PASS,    // closure replay: a new pass over f's actions
   LR__CLOSURE_ACTION,  // closure replay: next action of f
   LR__CLOSURE_RULE,    // closure replay: next rule of the action's non terminal
   LR__CLOSURE_WALK,    // closure replay: next component of the rule
-  LR__DESCEND,         // step 6: next action of S whose target is to be expanded
+  LR__DESCEND,         // descent: next action of S whose target is to be expanded
 };
 
 // The expansion of one state, stopped where it asked for the expansion of another.
@@ -230,7 +230,7 @@ struct LR__FRAME {
   LR__FRAME* up;    // the frame below (the expansion that asked for this one); free-list link
   LR_S* S;          // the state being expanded
   LR__STEP step;    // where to go on
-  Xt* an;           // next node of S->NT to look at (steps 5 and 6)
+  Xt* an;           // next node of S->NT to look at (identification and descent)
   LR_S* e;          // the target being identified
   LR_S* f;          // its identity
   Xt* bn;           // next node of e->BUNDLE
@@ -257,7 +257,7 @@ struct LR__FRAME {
 // result: the action trees of complete states no longer change, states only become complete,
 // reaction trees only gain entries and a reducing state keeps its rule. What could still move a
 // walk is the identity of a state it passes through; an identity changes after its state was
-// expanded only when step 5 identifies such a state with another one, and that starts a new
+// expanded only when identification matches such a state with another one, and that starts a new
 // epoch. So a replay like that is summarised on `f` by its copy count and the epoch, and a later
 // one in the same epoch only takes the numbers and counts the copies, as the walk would.
 struct LR__RUN {
@@ -276,7 +276,7 @@ Xt* lr__next(const Xt* q) {
   return x_tree_do_next(q, &d);
 }
 
-// Steps 1 to 4 of the expansion of `S`, in a fresh frame above `up`.
+// Begins the expansion of `S` in a fresh frame above `up`: kernel advance, closure, indexing.
 LR__FRAME* lr__begin(LR* lr, LR_S* S, LR__FRAME* up, LR__RUN* run) {
   LR__FRAME* F = run->free_frames;
   if (F) {
@@ -297,7 +297,7 @@ LR__FRAME* lr__begin(LR* lr, LR_S* S, LR__FRAME* up, LR__RUN* run) {
   return F;
 }
 
-// Step 5 for the action at `F->an`: identifies its target when an equal kernel is indexed.
+// Identification of the action at `F->an`: its target, when an equal kernel is indexed.
 void lr__identify(LR* lr, LR__RUN* run, LR__FRAME* F) {
   LR_A* A = x_data<LR_A>(F->an);
   F->an = lr__next(F->an);

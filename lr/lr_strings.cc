@@ -44,7 +44,7 @@ void lr__copy_properties(LR_RC* c, const LR_NT* M) {
   c->secondary |= M->secondary;
 }
 
-// Step 1 for one non terminal: usage, properties onto its components, 0012, the substrings of
+// First pass, per non terminal: usage, properties onto its components, 0012, the substrings of
 // a declared string (0014), and the rules that the section properties made zero productions.
 void lr__usage_and_properties(LR* lr, LR_NT* N) {
   if (N->refs == 0 && N != lr->start_nt) {
@@ -82,7 +82,7 @@ void lr__usage_and_properties(LR* lr, LR_NT* N) {
   }
 }
 
-// Step 2: the substring closure, in passes over the substrings in name order until a pass
+// Then the substring closure, in passes over the substrings in name order until a pass
 // changes nothing or records 0015. A substring handled once has no normal component left, so
 // each pass visits only the substrings not yet handled: those made in an earlier pass, and
 // those made in this pass that come later in name order.
@@ -119,7 +119,7 @@ void lr__substring_closure(LR* lr) {
   }
 }
 
-// Step 3 for one non terminal: implicit strings (0016) and the optional expansion of the rules
+// Last pass, per non terminal: implicit strings (0016) and the optional expansion of the rules
 // it has when the step begins (copies go to the front and are not visited).
 void lr__strings_and_options(LR* lr, LR_NT* N) {
   if (N->reduce_action == LR_REDUCE_NORMAL) {

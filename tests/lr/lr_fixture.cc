@@ -38,7 +38,7 @@ const char* lr_fixture_dir() {
 }
 
 LR_FIXTURE lr_fixture_model(const char* text, int32_t through, const char* name) {
-  LR_FIXTURE r{nullptr, 0, 0};
+  LR_FIXTURE r;
   VOID_PARSE* vp = void_parse(text);
   LR* lr = r.lr = lr_setup(name, vp);
   lr->save_file = lr__in_scratch(lr, ".LRS");

@@ -10,24 +10,47 @@
 
 namespace tavo {
 
-// How far the model got.
+// Releases a record built by lr_fixture_model (phases 0206 and later may have run on it; a
+// compact table, when built, must be released by the caller first); null is ignored.
+void lr_fixture_free(LR* lr);
+
+// How far the model got. The fixture owns the record: it is released with the fixture (or when
+// another model is assigned to it), so a failing ASSERT releases it too.
 struct LR_FIXTURE {
-  LR* lr;           // the record (owned by its compile area; release with lr_fixture_free)
-  int32_t stopped;  // 0 when every requested phase ran; else the gate that ended the build:
-                    // 202 setup, 203, 204 or 205
-  int32_t severe;   // severe count at the last gate
+  LR* lr = nullptr;     // the record (in its compile area)
+  int32_t stopped = 0;  // 0 when every requested phase ran; else the gate that ended the build:
+                        // 202 setup, 203, 204 or 205
+  int32_t severe = 0;   // severe count at the last gate
+
+  LR_FIXTURE() = default;
+  LR_FIXTURE(const LR_FIXTURE&) = delete;
+  LR_FIXTURE& operator=(const LR_FIXTURE&) = delete;
+  LR_FIXTURE(LR_FIXTURE&& o) noexcept : lr(o.release()), stopped(o.stopped), severe(o.severe) {}
+  LR_FIXTURE& operator=(LR_FIXTURE&& o) noexcept {
+    if (this != &o) {
+      lr_fixture_free(lr);
+      lr = o.release();
+      stopped = o.stopped;
+      severe = o.severe;
+    }
+    return *this;
+  }
+  ~LR_FIXTURE() { lr_fixture_free(lr); }
+
+  // Hands the record to the caller, who releases it with lr_fixture_free.
+  LR* release() {
+    LR* r = lr;
+    lr = nullptr;
+    return r;
+  }
 };
 
 // Reads `text` and builds the model up to and including phase `through` (203, 204 or 205),
 // stopping at a gate with severe errors as the compile does. `name` is the caller's grammar
 // name. The file names of the record point into a scratch directory of the test program.
-// `lr_status` is left at the text of the last phase run, or at the inactive text when phase
-// 0205 ran; with `through` 203 the per-rule count block is already returned.
+// `lr_status` is left at the inactive text when phase 0205 ran; with `through` 203 the per-rule
+// count block is already returned.
 LR_FIXTURE lr_fixture_model(const char* text, int32_t through = 205, const char* name = "TEST");
-
-// Releases a record built by lr_fixture_model (phases 0206 and later may have run on it; a
-// compact table, when built, must be released by the caller first).
-void lr_fixture_free(LR* lr);
 
 // The scratch directory of the test program (created on first use), ending in "/".
 const char* lr_fixture_dir();

@@ -142,7 +142,6 @@ TEST(FrontEndMessages, EachGrammarRaisesItsMessage) {
       EXPECT_EQ(lr->errors.severe, 0);
       EXPECT_EQ(lr->errors.info, 1);
     }
-    lr_fixture_free(lr);
   }
 }
 

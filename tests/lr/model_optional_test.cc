@@ -35,7 +35,6 @@ TEST(OptionalExpansion, CopiesComeDepthFirstWithTheLastComponentKeptFirst) {
     LR_FIXTURE f = lr_fixture_model(row.grammar.c_str());
     EXPECT_EQ(f.stopped, 0) << "row at line " << row.line;
     EXPECT_EQ(lr_fixture_rules_by_number(f.lr, "S"), row.rules) << "row at line " << row.line;
-    lr_fixture_free(f.lr);
   }
 }
 
@@ -44,7 +43,6 @@ TEST(OptionalExpansion, ThreeOptionalComponentsGiveSevenCopies) {
   ASSERT_EQ(f.stopped, 0);
   EXPECT_EQ(x_list_count(&lr_fixture_nt(f.lr, "S")->R), 8);
   EXPECT_EQ(f.lr->RS, 5 + 7);  // S and A to D, then the copies
-  lr_fixture_free(f.lr);
 }
 
 TEST(OptionalExpansion, CopiesKeepNamesLinesAndPropertiesButNotUses) {
@@ -75,7 +73,6 @@ TEST(OptionalExpansion, CopiesKeepNamesLinesAndPropertiesButNotUses) {
   EXPECT_EQ(lr_fixture_nt(lr, "B")->refs, 1);
   EXPECT_EQ(lr_fixture_nt(lr, "S")->rc_nts, 3 + 2 + 2 + 1);
   EXPECT_EQ(x_tree_count(&lr_fixture_nt(lr, "S")->rule), 1);
-  lr_fixture_free(lr);
 }
 
 TEST(OptionalExpansion, UnusedNonTerminalIsStillExpanded) {
@@ -84,7 +81,6 @@ TEST(OptionalExpansion, UnusedNonTerminalIsStillExpanded) {
   EXPECT_EQ(f.stopped, 0);
   EXPECT_EQ(f.lr->errors.rhss, 1);
   EXPECT_EQ(lr_fixture_rules_by_number(f.lr, "U"), "6:C | 2:B C");
-  lr_fixture_free(f.lr);
 }
 
 TEST(OptionalExpansion, LongRuleRunsWithoutRecursion) {
@@ -100,7 +96,6 @@ TEST(OptionalExpansion, LongRuleRunsWithoutRecursion) {
   ASSERT_EQ(f.stopped, 0);
   EXPECT_EQ(x_list_count(&lr_fixture_nt(f.lr, "S")->R), 2);
   EXPECT_EQ(lr_fixture_rule(f.lr, f.lr->RS)->nt, 19999);
-  lr_fixture_free(f.lr);
 }
 
 // Thirty optional components ask for 2^30 - 1 copies: the expansion runs into the memory budget

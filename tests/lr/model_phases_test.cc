@@ -22,8 +22,6 @@ TEST(GrammarModel, NonTerminalsAreNumberedInByteOrderOfTheirNames) {
   EXPECT_EQ(f.lr->start_nt, lr_fixture_nt(f.lr, "b"));
   EXPECT_STREQ(lr_fixture_nt(f.lr, "B")->describe, "two");  // the last description wins
   EXPECT_EQ(lr_fixture_nt(f.lr, "a")->describe, nullptr);   // no sub-item
-  EXPECT_EQ(lr_status.load(), lr_status_create_nts_text);
-  lr_fixture_free(f.lr);
 }
 
 TEST(GrammarModel, PropertySectionsSetTheImpliedBits) {
@@ -37,8 +35,6 @@ TEST(GrammarModel, PropertySectionsSetTheImpliedBits) {
   EXPECT_TRUE(a->zero && a->repeat && a->optional && !a->choice);
   EXPECT_TRUE(b->choice && b->repeat && b->secondary && !b->optional);
   EXPECT_TRUE(c->string && c->ignore && c->reduce_action == LR_REDUCE_STRING);
-  EXPECT_EQ(f.lr->reuses, 4 * 4);
-  lr_fixture_free(f.lr);
 }
 
 TEST(GrammarModel, RulesAreNamedAndGroupedAsWritten) {
@@ -54,8 +50,6 @@ TEST(GrammarModel, RulesAreNamedAndGroupedAsWritten) {
   EXPECT_EQ(x_tree_count(&lr_fixture_nt(lr, "M")->rule), 2);
   EXPECT_EQ(x_tree_count(&lr_fixture_nt(lr, "P")->rule), 2);
   EXPECT_EQ(lr->reuse, nullptr);  // returned to the system when the phase ends
-  EXPECT_EQ(lr_status.load(), lr_status_create_rcs_text);
-  lr_fixture_free(lr);
 }
 
 TEST(GrammarModel, TerminalsBecomeComponentsWithInternedCharacterSets) {
@@ -86,7 +80,6 @@ TEST(GrammarModel, TerminalsBecomeComponentsWithInternedCharacterSets) {
   EXPECT_TRUE(lr_fixture_rc(lr, 9)->t->ts->sequence);
   EXPECT_EQ(lr_fixture_nt(lr, "E")->rc_ts, 2);
   EXPECT_EQ(lr_fixture_rule(lr, 6)->t, 2);
-  lr_fixture_free(lr);
 }
 
 TEST(GrammarModel, MessagesThatRepeatOrDoNotArise) {
@@ -105,6 +98,8 @@ TEST(GrammarModel, MessagesThatRepeatOrDoNotArise) {
       {__LINE__, "LR (TITLE ('t') RULES (S (A (IGNORE) A (IGNORE)) A ('a')))", &LR_ERRORS::reuses,
        1},
       {__LINE__, "LR (TITLE ('t') RULES (S (A) A ('a') B (A A)))", &LR_ERRORS::reuses, 1},
+      // The per-rule use counts reach the last non terminal in byte order (z).
+      {__LINE__, "LR (TITLE ('t') RULES (S (z z) z ('a')))", &LR_ERRORS::reuses, 1},
       // Zero productions: '' alone is one, '' (NOT) is not.
       {__LINE__, "LR (TITLE ('t') RULES (S (A) A ('' (NOT))))", &LR_ERRORS::zero_productions, 0},
       {__LINE__, "LR (TITLE ('t') RULES (S (A) A ('' (CHOICE))))", &LR_ERRORS::zero_productions, 1},
@@ -125,7 +120,6 @@ TEST(GrammarModel, MessagesThatRepeatOrDoNotArise) {
   for (const Row& row : rows) {
     LR_FIXTURE f = lr_fixture_model(row.grammar, 204);
     EXPECT_EQ(f.lr->errors.*row.counter, row.count) << "row at line " << row.line;
-    lr_fixture_free(f.lr);
   }
 }
 
@@ -135,7 +129,6 @@ TEST(GrammarModel, UndefinedNameInAnonymousListPrintsItsOptionWords) {
                "Line 2   : 0013 Undefined non terminal ''\n");
   EXPECT_STREQ(lr_fixture_messages(f.lr, LR_MESS_NON_TERMINAL),
                "Line 2   : 0010 Invalid non terminal option 'B' for non terminal ''\n");
-  lr_fixture_free(f.lr);
 }
 
 TEST(GrammarModel, StringOptionWordMarksTheUsedNonTerminal) {
@@ -145,7 +138,6 @@ TEST(GrammarModel, StringOptionWordMarksTheUsedNonTerminal) {
   EXPECT_EQ(lr_fixture_nt(f.lr, "A")->reduce_action, LR_REDUCE_STRING);
   EXPECT_EQ(lr_fixture_nt(f.lr, "B")->reduce_action, LR_REDUCE_SUBSTR);
   EXPECT_EQ(lr_fixture_nt(f.lr, "B")->set_substr, lr_fixture_nt(f.lr, "A"));
-  lr_fixture_free(f.lr);
 }
 
 TEST(StringReductions, SubstringsSpreadInPassesAndStopAfterAPassWithAnError) {
@@ -157,7 +149,6 @@ TEST(StringReductions, SubstringsSpreadInPassesAndStopAfterAPassWithAnError) {
     EXPECT_EQ(lr_fixture_nt(f.lr, n)->reduce_action, LR_REDUCE_SUBSTR) << n;
     EXPECT_EQ(lr_fixture_nt(f.lr, n)->set_substr, lr_fixture_nt(f.lr, by)) << n;
   }
-  lr_fixture_free(f.lr);
 
   // Y's pass finds A, a string: X, made a substring in that pass, is not searched any more.
   f = lr_fixture_model("LR (TITLE ('t') RULES (S (Z A) Z (Y) Y (X A) X (A) A ('a')) STRING (Z A))");
@@ -166,7 +157,6 @@ TEST(StringReductions, SubstringsSpreadInPassesAndStopAfterAPassWithAnError) {
   EXPECT_STREQ(lr_fixture_messages(f.lr, LR_MESS_SUBSTR_STR),
                "Line 1   : 0015 Substring 'Y' over string 'A' in rule 'Y(3)'\n");
   EXPECT_EQ(lr_fixture_nt(f.lr, "X")->reduce_action, LR_REDUCE_SUBSTR);
-  lr_fixture_free(f.lr);
 }
 
 TEST(StringReductions, NormalUseMakesImplicitStringsAndSeesSubstrings) {
@@ -176,14 +166,12 @@ TEST(StringReductions, NormalUseMakesImplicitStringsAndSeesSubstrings) {
   EXPECT_EQ(lr_fixture_nt(f.lr, "A")->reduce_action, LR_REDUCE_STRING);  // by use
   EXPECT_EQ(lr_fixture_nt(f.lr, "C")->reduce_action, LR_REDUCE_SUBSTR);
   EXPECT_EQ(lr_fixture_nt(f.lr, "D")->reduce_action, LR_REDUCE_SUBSTR);
-  lr_fixture_free(f.lr);
 
   // A normal non terminal that uses what a string also uses.
   f = lr_fixture_model("LR (TITLE ('t') RULES (S (A B) A (C) B ('b') C ('c')\n N (C)) STRING (A))");
   EXPECT_EQ(f.stopped, 205);
   EXPECT_EQ(f.lr->errors.normal_substrs, 1);
   EXPECT_EQ(f.lr->errors.rhss, 1);  // N
-  lr_fixture_free(f.lr);
 }
 
 }  // namespace

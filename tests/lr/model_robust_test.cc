@@ -86,7 +86,6 @@ TEST(RobustFrontEnd, RandomGrammarsAreReadAndCounted) {
       }
     }
     stops[f.stopped % 10] += 1;
-    lr_fixture_free(f.lr);
   }
   // The generator reaches every gate and the end of phase 0205 now and then.
   EXPECT_GT(reached_end, 10);
@@ -109,12 +108,10 @@ TEST(RobustFrontEnd, BinaryBytesDeepNestingAndLongTexts) {
   for (const std::string& t : texts) {
     LR_FIXTURE f = lr_fixture_model(t.c_str());
     ASSERT_NE(f.lr, nullptr);
-    lr_fixture_free(f.lr);
   }
   LR_FIXTURE f = lr_fixture_model(wide.c_str());
   EXPECT_EQ(f.stopped, 0);
   EXPECT_EQ(f.lr->RCS, 50000 + 100000);
-  lr_fixture_free(f.lr);
 }
 
 }  // namespace

@@ -150,7 +150,6 @@ TEST(ErrorCount, SumsTheClassesAndCountsAFailedSaveOnce) {
   e.save = 1;
   EXPECT_EQ(lr_error_count(f.lr), 4);
   EXPECT_EQ(e.severe, 4);
-  lr_fixture_free(f.lr);
 }
 
 TEST(ErrorCount, RecordingKeepsTheBlankPendingRecordLast) {
@@ -164,7 +163,6 @@ TEST(ErrorCount, RecordingKeepsTheBlankPendingRecordLast) {
   EXPECT_EQ(lr->PERROR->error, lr->ERROR.l);
   EXPECT_STREQ(lr_fixture_messages(lr, LR_MESS_ZERO),
                "Line 1   : 0106 Undefined zero 'X'\nLine 1   : 0106 Undefined zero 'Y'\n");
-  lr_fixture_free(lr);
 }
 
 TEST(MessageTexts, CatalogueAndProgressTextsStayInStep) {

@@ -20,9 +20,7 @@ class SumsModel : public ::testing::Test {
     u_free_ds(text);
     lr = model.lr;
   }
-  void TearDown() override { lr_fixture_free(lr); }
-
-  LR_FIXTURE model{};
+  LR_FIXTURE model;
   LR* lr = nullptr;
 };
 

@@ -11,6 +11,7 @@
 
 #include "lr/lr.h"
 #include "lr/lr2.h"
+#include "lr/lr_guard.h"
 #include "lr/lr_mess.h"
 #include "lr/open_util.h"
 
@@ -90,11 +91,11 @@ TEST(Open, SavedTableLoadsBack) {
   ASSERT_EQ(lr->errors.severe, 0);
   tavo::LR2* t = nullptr;
   ASSERT_EQ(tavo::lr2_open(&t, dir.file("G.LRS").c_str()), tavo::LR2_OK);
+  tavo::LR2_PTR own(t);
   EXPECT_EQ(t->Ss, lr->STATES - lr->eS);
   EXPECT_EQ(t->NTs, lr->NTS);
   EXPECT_STREQ(t->name, "G");
   EXPECT_STREQ(t->title, "t");
-  tavo::lr2_free(t);
 }
 
 // Counts the renames inside a directory: every output file is committed by renaming a fresh

@@ -13,6 +13,7 @@
 #include "lr/lr2.h"
 #include "lr/lr2_skip.h"
 #include "lr/lr_fixture.h"
+#include "lr/lr_guard.h"
 #include "lr/lr_print.h"
 #include "lr/open_util.h"
 #include "runtime/lr_parse.h"
@@ -78,12 +79,10 @@ TEST(SkipSection, ReadsWhiteSpaceAndCommentForms) {
     EXPECT_EQ(white_of(k->white), r.white);
     EXPECT_EQ(comments_of(k), r.comments);
     EXPECT_EQ(k->none != 0, r.none);
-    lr_fixture_free(f.lr);
   }
   LR_FIXTURE f = lr_fixture_model(grammar_with("").c_str(), 203);
   EXPECT_EQ(f.lr->skip, nullptr);
   EXPECT_EQ(f.lr->skip_def, nullptr);
-  lr_fixture_free(f.lr);
 }
 
 // Items that give a message are left out of the definition; the rest stands.
@@ -95,7 +94,6 @@ TEST(SkipSection, FaultyItemsAreLeftOut) {
   EXPECT_EQ(f.lr->errors.severe, 5);
   EXPECT_EQ(white_of(f.lr->skip_def->white), " ");
   EXPECT_EQ(comments_of(f.lr->skip_def), "#|\n;");
-  lr_fixture_free(f.lr);
 }
 
 struct DefaultRow {
@@ -122,7 +120,6 @@ TEST(SkipSection, TheBuiltInSkippingWrittenOutIsRecognised) {
     ASSERT_NE(f.lr->skip_def, nullptr);
     EXPECT_EQ(lr_skip_is_default(f.lr->skip_def), r.is_default);
     EXPECT_EQ(lr_skip_image_size(f.lr) == 0, r.is_default);
-    lr_fixture_free(f.lr);
   }
 }
 
@@ -245,15 +242,15 @@ TEST(SkipTable, WithoutAPartTheTableIsTheSameBytes) {
   LR2* t = nullptr;
   const char* why = nullptr;
   ASSERT_EQ(lr2_open(&t, tavo_test::golden("old_table/SUMS.LRS").c_str(), &why), LR2_OK) << why;
+  LR2_PTR own(t);
   EXPECT_EQ(t->separator, &lr_separator);
   EXPECT_EQ(t->skip, nullptr);
   EXPECT_EQ(t->skip_def, nullptr);
   const std::string text = " 12+3;\n/* a comment */\v40 + 2 ;";
   LR_P* p = nullptr;
   lr_parse_open_n(&p, t, text.data(), text.size(), nullptr, LR_STACK_SIZE);
+  LR_P_PTR own_parse(p);
   EXPECT_EQ(p->errors, 0);
-  lr_parse_free(p);
-  lr2_free(t);
 }
 
 // The part is appended after the last text: the table before it is the table without SKIP
@@ -290,6 +287,7 @@ TEST(SkipTable, LoadsWithItsSkipper) {
   LR2* t = nullptr;
   const char* why = nullptr;
   ASSERT_EQ(lr2_open(&t, "AB.LRS", &why), LR2_OK) << why;
+  LR2_PTR own(t);
   EXPECT_EQ(t->separator, nullptr);
   EXPECT_EQ(t->skip, &lr2_skip);
   const LR2_SKIP* k = t->skip_def;
@@ -304,16 +302,16 @@ TEST(SkipTable, LoadsWithItsSkipper) {
   EXPECT_EQ(k->comment[1].close_n, 2);
   EXPECT_GT(reinterpret_cast<const char*>(k), m_base(t->mc));
   EXPECT_LT(reinterpret_cast<const char*>(k), t->mc->first.at);
-  lr2_free(t);
+  own.reset();
 
   // Nothing skipped is a definition too.
   (void)table_of(grammar_with("SKIP (NONE)"));
   ASSERT_EQ(lr2_open(&t, "AB.LRS", &why), LR2_OK) << why;
+  own.reset(t);
   ASSERT_NE(t->skip_def, nullptr);
   EXPECT_EQ(white_of(t->skip_def->white), "");
   EXPECT_EQ(t->skip_def->comments, 0);
   EXPECT_EQ(t->skip_def->comment, nullptr);
-  lr2_free(t);
 }
 
 // The loader of the last commit before SKIP existed loads the tables without a part as before

@@ -33,7 +33,7 @@ LR_TEST_MACHINE lr_test_machine_on_stack(const std::string& g) {
   EXPECT_EQ(pthread_create(&th, &attr, run, &job), 0);
   pthread_join(th, nullptr);
   pthread_attr_destroy(&attr);
-  return job.t;
+  return std::move(job.t);
 }
 
 std::string lr_test_name(int32_t i) {
@@ -56,7 +56,6 @@ TEST(StateDeep, LongTerminalString) {
   EXPECT_EQ(lr->eS, 0);
   EXPECT_EQ(last->required, 1u);
   EXPECT_EQ(lr_error_count(lr), 0);
-  lr_test_free(&t);
 }
 
 // N000000 = N000001, N000001 = N000002, ..., the last = x: one closure of 100,000 actions.
@@ -70,7 +69,6 @@ TEST(StateDeep, NestedNonTerminalsInOneClosure) {
   EXPECT_EQ(x_tree_count(t.s(0)->NT), kDeep + 1);
   EXPECT_EQ(lr->eS, 0);
   EXPECT_EQ(lr_error_count(lr), 0);
-  lr_test_free(&t);
 }
 
 // The same chain named downwards: every action the closure makes sorts before the one that made
@@ -91,7 +89,6 @@ TEST(StateDeep, NestedNonTerminalsNamedDownwards) {
   EXPECT_EQ(second->to, t.s(2));
   EXPECT_EQ(lr->eS, 0);
   EXPECT_EQ(lr_error_count(lr), 0);
-  lr_test_free(&t);
 }
 
 // S = X N000001, N000001 = X N000002, ..., the last = X, X = x: the state after each X expands
@@ -113,7 +110,6 @@ TEST(StateDeep, PathOfExpandedStates) {
       break;
     }
   }
-  lr_test_free(&t);
 }
 
 }  // namespace

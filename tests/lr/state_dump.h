@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lr/lr.h"
@@ -20,10 +21,32 @@
 
 namespace tavo {
 
-// A compiled machine; `all` holds every state created, by number, whatever pruning did.
+struct LR_TEST_MACHINE;
+void lr_test_free(LR_TEST_MACHINE* t);
+
+// A compiled machine; `all` holds every state created, by number, whatever pruning did. The
+// machine owns its record: it is released with the machine (or by lr_test_free, earlier), so a
+// failing ASSERT releases it too.
 struct LR_TEST_MACHINE {
   LR* lr = nullptr;
   std::vector<LR_S*> all;
+
+  LR_TEST_MACHINE() = default;
+  LR_TEST_MACHINE(const LR_TEST_MACHINE&) = delete;
+  LR_TEST_MACHINE& operator=(const LR_TEST_MACHINE&) = delete;
+  LR_TEST_MACHINE(LR_TEST_MACHINE&& o) noexcept : lr(o.lr), all(std::move(o.all)) {
+    o.lr = nullptr;
+  }
+  LR_TEST_MACHINE& operator=(LR_TEST_MACHINE&& o) noexcept {
+    if (this != &o) {
+      lr_test_free(this);
+      lr = o.lr;
+      all = std::move(o.all);
+      o.lr = nullptr;
+    }
+    return *this;
+  }
+  ~LR_TEST_MACHINE() { lr_test_free(this); }
 
   LR_S* s(int32_t n) const {
     return n >= 0 && n < static_cast<int32_t>(all.size()) ? all[n] : nullptr;
@@ -41,7 +64,7 @@ inline LR_TEST_MACHINE lr_test_machine(const char* text, int32_t through = 208) 
   LR_TEST_MACHINE t;
   LR_FIXTURE f = lr_fixture_model(text);
   EXPECT_EQ(f.stopped, 0) << "front end stopped with " << f.severe << " severe errors";
-  t.lr = f.lr;
+  t.lr = f.release();
   if (f.stopped) return t;
   lr_expand_states(t.lr);
   lr_test_snapshot(&t);
@@ -50,6 +73,7 @@ inline LR_TEST_MACHINE lr_test_machine(const char* text, int32_t through = 208) 
   return t;
 }
 
+// Releases the record of `t` now; the machine is then empty.
 inline void lr_test_free(LR_TEST_MACHINE* t) {
   if (t->lr) lr_fixture_free(t->lr);
   t->lr = nullptr;

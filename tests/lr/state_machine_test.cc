@@ -94,7 +94,6 @@ TEST(StateMachine, WorkedExampleStateByState) {
   EXPECT_EQ(x->action->from, t.s(0));
   EXPECT_EQ(x->action->actions, 3);
   EXPECT_EQ(x->action->lr_a.u, nullptr);
-  lr_test_free(&t);
 }
 
 TEST(StateMachine, WorkedExampleSurvivesReductionAndPruningWhole) {
@@ -106,7 +105,6 @@ TEST(StateMachine, WorkedExampleSurvivesReductionAndPruningWhole) {
   EXPECT_EQ(lr_error_count(lr), 0);
   EXPECT_EQ(lr->errors.reduce_shift.count, 0);
   for (LR_S* s : t.all) EXPECT_EQ(s->required, 1u) << s->states;
-  lr_test_free(&t);
 }
 
 // Two states with the kernel {P of N = P Q}: one after A, one after B. The second is identified
@@ -171,7 +169,6 @@ TEST(StateMachine, EqualKernelsOverDifferentPathsBecomeOneState) {
             "13 R6 re{3:7}\n");
   EXPECT_EQ(lr->STATES - lr->eS, 13);
   EXPECT_EQ(lr_error_count(lr), 0);
-  lr_test_free(&t);
 }
 
 // A repeated non terminal: the action into it enters a state that loops over the same name
@@ -203,7 +200,6 @@ TEST(StateMachine, RepeatedNonTerminalEntersAndLoops) {
   EXPECT_EQ(loop->rc, entry->rc);
   EXPECT_EQ(loop->actions, entry->actions + 1);
   EXPECT_EQ(lr->ACTIONS_NT, 3);
-  lr_test_free(&t);
 }
 
 // Chains from one state share their common prefix; the first differing character branches.
@@ -226,7 +222,6 @@ TEST(StateMachine, ChainsShareTheirCommonPrefix) {
             "6 R4 re{0:3}\n");
   EXPECT_EQ(lr->ACTIONS_T, 3);
   EXPECT_EQ(lr->ACTIONS, 3);
-  lr_test_free(&t);
 }
 
 // Character sets: one step for all characters of a set; a set that meets an existing step with
@@ -254,7 +249,6 @@ TEST(StateMachine, SetsShareOneStepAndSecondaryUsesTheSecondTable) {
             "8 R6 re{0:4}\n");
   EXPECT_EQ(lr->errors.overlap.count, 0);
   EXPECT_EQ(x_tree_get_int<LR_At>(t.s(0)->t[0], 'c'), nullptr);
-  lr_test_free(&t);
 }
 
 }  // namespace

@@ -141,7 +141,6 @@ TEST(StateMessages, EachGrammarRecordsItsMessage) {
     ASSERT_NE(t.lr, nullptr);
     EXPECT_EQ(r.count(t.lr), r.n);
     EXPECT_STREQ(lr_fixture_messages(t.lr, r.mess), r.printed);
-    lr_test_free(&t);
   }
 }
 
@@ -158,7 +157,6 @@ TEST(StateMessages, CleanGrammarsRecordNothing) {
     EXPECT_EQ(lr_error_count(t.lr), 0);
     EXPECT_EQ(t.lr->errors.info, 0);
     EXPECT_EQ(lr_test_records(t.lr).size(), 0u);
-    lr_test_free(&t);
   }
 }
 
@@ -173,7 +171,6 @@ TEST(StateMessages, ReduceReduceKeepsTheFirstRule) {
   EXPECT_EQ(t.s(3)->reduce, lr_fixture_rule(lr, 2));
   EXPECT_EQ(t.s(3)->error, 1u);
   EXPECT_EQ(lr->errors.doubled.count, 0);  // the same action follows both reductions
-  lr_test_free(&t);
 }
 
 TEST(StateMessages, DoubleExitKeepsTheFirstTarget) {
@@ -188,7 +185,6 @@ TEST(StateMessages, DoubleExitKeepsTheFirstTarget) {
   EXPECT_EQ(rec[1]->reduce1, t.s(4));
   EXPECT_EQ(x_tree_get_int<LR_A>(t.s(4)->REACTION, 0), overA);
   EXPECT_EQ(overB->k, 0u);  // never entered
-  lr_test_free(&t);
 }
 
 TEST(StateMessages, OptionConflictsRecordIgnoreFirst) {
@@ -207,7 +203,6 @@ TEST(StateMessages, OptionConflictsRecordIgnoreFirst) {
   // The first component fixed the action: its chain is in the secondary table.
   EXPECT_EQ(t.s(0)->t[0], nullptr);
   EXPECT_NE(t.s(0)->t[1], nullptr);
-  lr_test_free(&t);
 }
 
 TEST(StateMessages, NoNextStateFillsItsFieldsOnceAndCountsEveryTime) {
@@ -224,7 +219,6 @@ TEST(StateMessages, NoNextStateFillsItsFieldsOnceAndCountsEveryTime) {
   EXPECT_EQ(rec[1]->line_number, 7);
   EXPECT_EQ(t.s(14)->identify, t.s(7));
   EXPECT_EQ(lr->ISTATES, 1);
-  lr_test_free(&t);
 }
 
 TEST(StateMessages, OverlapFollowsTheSharedStep) {
@@ -237,7 +231,6 @@ TEST(StateMessages, OverlapFollowsTheSharedStep) {
   EXPECT_EQ(t.s(0)->error, 1u);
   EXPECT_EQ(lr_test_dump_state(t.s(0)), "0 C nt{A:2 B:3 S:1} t0{a:4}");
   EXPECT_EQ(lr_test_dump_state(t.s(4)), "4 R3 t0{z:5} re{0:2}");
-  lr_test_free(&t);
 }
 
 TEST(StateMessages, NoShiftReduceNamesTheRootAction) {
@@ -247,7 +240,6 @@ TEST(StateMessages, NoShiftReduceNamesTheRootAction) {
   ASSERT_EQ(rec.size(), 1u);
   EXPECT_EQ(rec[0]->no_shift_reduce, t.s(2));
   EXPECT_EQ(lr_error_count(lr), 1);  // severe
-  lr_test_free(&t);
 }
 
 TEST(StateMessages, ReduceShiftMarksTheThreeStates) {
@@ -264,7 +256,6 @@ TEST(StateMessages, ReduceShiftMarksTheThreeStates) {
   EXPECT_EQ(t.s(0)->error, 1u);
   EXPECT_EQ(lr_error_count(lr), 0);  // informational
   EXPECT_EQ(lr->errors.info, 1);
-  lr_test_free(&t);
 }
 
 // The reduce-shift search walks both tries in step: the text grows while neither side
@@ -297,7 +288,6 @@ TEST(StateMessages, ReduceShiftSearchFollowsBothTries) {
       texts += e->reduce_shift.text;
     }
     EXPECT_EQ(texts, row.texts);
-    lr_test_free(&t);
   }
 }
 
@@ -315,7 +305,6 @@ TEST(StateMessages, ReductionsOverStringsAreNotSearched) {
       ")\n"
       "STRING (N))\n");
   EXPECT_EQ(t.lr->errors.reduce_shift.count, 0);
-  lr_test_free(&t);
 }
 
 }  // namespace

@@ -59,7 +59,6 @@ TEST(StatePrune, IdentifiedStateAndUnusedReplayCopyAreRemoved) {
   }
   EXPECT_EQ(listed, lr->ACTIONS - lr->eA);
   EXPECT_EQ(lr_error_count(lr), 0);
-  lr_test_free(&t);
 }
 
 // A replay copy that meets another target under its key is kept: 0025 names it, and pruning
@@ -90,7 +89,6 @@ TEST(StatePrune, ReplayCopyNamedByAMessageIsKeptAndPruned) {
   lr_remove_states(lr);
   EXPECT_EQ(named->required, 0u);
   for (LR_A* a : x_list_items<LR_A>(&lr->LR_A)) EXPECT_NE(a, named);
-  lr_test_free(&t);
 }
 
 // MIXED on a character without case: the second terminal action for it is in no tree, so
@@ -115,7 +113,6 @@ TEST(StatePrune, DuplicateTerminalActionOfMixedIsRemoved) {
     n++;
   }
   EXPECT_EQ(n, 3);
-  lr_test_free(&t);
 }
 
 // NOT over every byte: the step has no character, so state 0 keeps an empty primary tree (a
@@ -138,7 +135,6 @@ TEST(StatePrune, EmptyCharacterSetLeavesAnEmptyTree) {
   EXPECT_EQ(t.s(2)->required, 0u);
   EXPECT_EQ(lr->errors.no_shift_reduces, 0);
   EXPECT_EQ(lr_test_dump(lr), "0 C nt{S:1} t0{}\n1 C\n");
-  lr_test_free(&t);
 }
 
 // A grammar whose states are identified after their own expansion (17 after 3, and several
@@ -195,7 +191,6 @@ TEST(StatePrune, ReactionsMoveOntoTheIdentity) {
       EXPECT_EQ(a->to->identify, a->to);
     }
   }
-  lr_test_free(&t);
 }
 
 }  // namespace

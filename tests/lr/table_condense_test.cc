@@ -11,6 +11,7 @@
 
 #include "lr/lr2.h"
 #include "lr/lr_fixture.h"
+#include "lr/lr_guard.h"
 #include "lr/lr_print.h"
 #include "lr/state_dump.h"
 #include "lr/table_offsets.h"
@@ -53,8 +54,26 @@ std::vector<unsigned char> t_read(const std::string& path) {
   return b;
 }
 
+// Owns a table condensed from the machine `*m` (declared after the machine, so released before
+// it): the table holds the machine's scratch area `LR::mc`, so the table goes first and the
+// machine then forgets the area, and the table too when it is the machine's `LR::lr2`.
+struct T_TABLE {
+  LR_TEST_MACHINE* m;
+  LR2* lr2;
+  T_TABLE(LR_TEST_MACHINE* machine, LR2* table) : m(machine), lr2(table) {}
+  T_TABLE(const T_TABLE&) = delete;
+  T_TABLE& operator=(const T_TABLE&) = delete;
+  ~T_TABLE() {
+    LR* lr = m->lr;
+    M* mc = lr2 != nullptr ? lr2->mc : nullptr;
+    if (lr != nullptr && lr2 != nullptr && lr->lr2 == lr2) lr->lr2 = nullptr;
+    lr2_free(lr2);
+    if (lr != nullptr && mc != nullptr && lr->mc == mc) lr->mc = nullptr;
+  }
+};
+
 // Condenses the machine of `grammar` and saves it as the compile does; returns the table in
-// offset form (released by the caller with lr2_free) and leaves the machine in `*t`.
+// offset form (for a T_TABLE to own) and leaves the machine in `*t`.
 LR2* t_condense_and_save(const char* grammar, LR_TEST_MACHINE* t, const std::string& path) {
   *t = lr_test_machine(grammar);
   if (!t->lr) return nullptr;
@@ -92,6 +111,7 @@ TEST(TableCondense, WorkedExampleFileDecodedFieldByField) {
   std::string path = std::string(lr_fixture_dir()) + "worked.LRS";
   LR_TEST_MACHINE m;
   LR2* lr2 = t_condense_and_save(kWorked, &m, path);
+  T_TABLE own(&m, lr2);
   ASSERT_NE(lr2, nullptr);
   TReader r{t_read(path)};
 
@@ -150,9 +170,6 @@ TEST(TableCondense, WorkedExampleFileDecodedFieldByField) {
   // Condensing leaves the compile records and their lists as they were.
   EXPECT_EQ(x_data<LR_S>(m.lr->STATE.f), m.lr->start_state);
   EXPECT_EQ(x_data<LR_NT>(m.lr->NT.td)->nt.d, x_data<LR_NT>(m.lr->NT.td));
-  lr2_free(lr2);
-  m.lr->mc = nullptr;
-  lr_test_free(&m);
 }
 
 // A save that fails writes the listing again after condensing: the compile records must still
@@ -164,12 +181,10 @@ TEST(TableCondense, ListingAfterCondensingIsUnchanged) {
   std::vector<unsigned char> before = t_read(m.lr->print_file);
   ASSERT_FALSE(before.empty());
   LR2* lr2 = lr_condense(m.lr);
+  T_TABLE own(&m, lr2);
   lr_relocate(lr2, -reinterpret_cast<intptr_t>(m_base(lr2->mc)));
   lr_print(m.lr);
   EXPECT_EQ(t_read(m.lr->print_file), before);
-  lr2_free(lr2);
-  m.lr->mc = nullptr;
-  lr_test_free(&m);
 }
 
 // A condensed table that fails the loader's own check is never saved: the save is 0008 naming
@@ -183,6 +198,7 @@ TEST(TableCondense, TableThatFailsTheLoadersCheckIsNotSaved) {
   ASSERT_NE(m.lr->LR_At.f, nullptr);
   x_data<LR_At>(m.lr->LR_At.f)->k = 0;
   lr_save_table(m.lr);
+  T_TABLE own(&m, m.lr->lr2);
   EXPECT_EQ(m.lr->errors.save, LR_SAVE_UNSOUND);
   EXPECT_EQ(m.lr->errors.severe, 1);
   EXPECT_STREQ(m.lr->table_fault, "a terminal character is outside 1 to 255");
@@ -192,10 +208,6 @@ TEST(TableCondense, TableThatFailsTheLoadersCheckIsNotSaved) {
                 .find("Severe errors\nGlobal   : 0008 Unable to save as the condensed table fails "
                       "its check: a terminal character is outside 1 to 255\n"),
             std::string::npos);
-  lr2_free(m.lr->lr2);
-  m.lr->lr2 = nullptr;
-  m.lr->mc = nullptr;
-  lr_test_free(&m);
 }
 
 // --- Round trip ---
@@ -222,6 +234,7 @@ TEST(TableCondense, RoundTripThroughTheFileKeepsEveryPointerInPlace) {
     LR_TEST_MACHINE m = lr_test_machine(grammar);
     ASSERT_NE(m.lr, nullptr);
     LR2* made = lr_condense(m.lr);
+    T_TABLE own(&m, made);
     ASSERT_EQ(made->mc->alloc_areas, 1);
     ASSERT_EQ(made->image->alloc_areas, 1);
     std::vector<int64_t> before = t_pointer_offsets(made);
@@ -239,6 +252,7 @@ TEST(TableCondense, RoundTripThroughTheFileKeepsEveryPointerInPlace) {
     LR2* loaded = nullptr;
     const char* why = nullptr;
     ASSERT_EQ(lr2_open(&loaded, path.c_str(), &why), LR2_OK) << why;
+    LR2_PTR own_loaded(loaded);
     EXPECT_EQ(t_pointer_offsets(loaded), before);
     EXPECT_EQ(loaded->separator, &lr_separator);
 
@@ -294,10 +308,6 @@ TEST(TableCondense, RoundTripThroughTheFileKeepsEveryPointerInPlace) {
         EXPECT_STREQ(loaded->NT[i].describe, nt->describe);
       }
     }
-    lr2_free(loaded);
-    lr2_free(made);
-    m.lr->mc = nullptr;
-    lr_test_free(&m);
   }
 }
 

@@ -108,13 +108,7 @@ TEST(Parse, ExampleGrammarAcceptsXyWithItsTree) {
     ASSERT_EQ(p->errors, 0) << text;
     EXPECT_EQ(p->fault, nullptr);
     EXPECT_EQ(rt_test::draw(p.get(), p->parse_tree),
-              "S                                   \n"
-              "\xC3\xC4"
-              "A\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-              "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4x\n"
-              "\xC0\xC4"
-              "B\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-              "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4y\n")
+              line("", "S", 0) + line("T-", "A", 1, "x", true) + line("L-", "B", 1, "y", true))
         << text;
     EXPECT_EQ(p->pts, 3);
     ASSERT_NE(p->V, nullptr);

@@ -1,6 +1,6 @@
 // Parse and error reports: the tree drawing, the parse report, the marked text, the expected
-// symbols and the error report with its stack listing. Expected bytes are written from the
-// drawing and report rules.
+// symbols and the error report with its stack listing. Drawings of hand-made trees are written
+// from the drawing rules; whole reports are the golden files of tests/runtime/golden/.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +9,7 @@
 #include "runtime/runtime_fixture.h"
 
 using namespace tavo;
+using rt_test::line;
 using rt_test::ParsePtr;
 using rt_test::ScratchDir;
 using rt_test::TablePtr;
@@ -25,8 +26,6 @@ std::string error_text(const std::string& text, size_t at) {
   std::free(buf);
   return s;
 }
-
-std::string h(int n) { return std::string(n, '\xC4'); }
 
 TEST(Report, MarkedText) {
   struct Row {
@@ -79,13 +78,8 @@ TEST(Report, TreeBranchesAndIgnoredNodes) {
   n.node("B", R);
   LR_PT* X = n.node("X", R, nullptr, true);  // ignored with its subtree: B gets the corner
   n.node("Y", X);
-  // clang-format off
-  std::string want = "R" + std::string(35, ' ') + "\n" +
-                     "\xC3\xC4" "A" + std::string(33, ' ') + "\n" +
-                     "\xB3 \xC0\xC4" "C" + std::string(31, ' ') + "\n" +
-                     "\xC3\xC4" "D" + h(33) + "t\n" +
-                     "\xC0\xC4" "B" + std::string(33, ' ') + "\n";
-  // clang-format on
+  std::string want = line("", "R", 0) + line("T-", "A", 1) + line("B L-", "C", 2) +
+                     line("T-", "D", 1, "t", true) + line("L-", "B", 1);
   EXPECT_EQ(rt_test::draw(nullptr, R), want);
   EXPECT_EQ(rt_test::draw(nullptr, X), "");
   EXPECT_EQ(rt_test::draw(nullptr, nullptr), "\n");
@@ -99,15 +93,11 @@ TEST(Report, TextColumnMovesEveryFiveLevelsAndCutsNames) {
   LR_PT* n4 = n.node("n4", p);
   n.node("abcdefghijklmnopqrstuvwxyz0123456789", n4, "v");  // depth 5, column 46
   n.node("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", p, "w");   // depth 4, column 36
-  // clang-format off
-  std::string want = "R" + std::string(35, ' ') + "\n" +
-                     "\xC0\xC4" "n1" + std::string(32, ' ') + "\n" +
-                     "  \xC0\xC4" "n2" + std::string(30, ' ') + "\n" +
-                     "    \xC0\xC4" "n3" + std::string(28, ' ') + "\n" +
-                     "      \xC3\xC4" "n4" + std::string(26, ' ') + "\n" +
-                     "      \xB3 \xC0\xC4" "abcdefghijklmnopqrstuvwxyz0123456789v\n" +
-                     "      \xC0\xC4" "ABCDEFGHIJKLMNOPQRSTUVWXYZ01w\n";
-  // clang-format on
+  // Text columns 36 up to depth 4, then 46; a name that would run past its column is cut there.
+  std::string want = line("", "R", 0) + line("L-", "n1", 1) + line("  L-", "n2", 2) +
+                     line("    L-", "n3", 3) + line("      T-", "n4", 4) +
+                     line("      B L-", "abcdefghijklmnopqrstuvwxyz0123456789", 5, "v", true) +
+                     line("      L-", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", 4, "w", true);
   EXPECT_EQ(rt_test::draw(nullptr, R), want);
 }
 
@@ -123,7 +113,7 @@ TEST(Report, DeepTreeIsDrawnWithoutRecursionAndInProportion) {
   std::string tail = s.substr(last + 1);
   // Depth 3000 is drawn at depth 100: text column 10 * 20 + 36; the corner at 198, the stroke,
   // the name. Every line is at most that long, so the drawing grows with the node count only.
-  EXPECT_EQ(tail, std::string(198, ' ') + "\xC0\xC4n" + std::string(35, ' ') + "\n");
+  EXPECT_EQ(tail, line(std::string(198, ' ') + "L-", "n", 100));
   EXPECT_LE(s.size(), static_cast<size_t>(depth + 1) * 237);
 }
 
@@ -136,13 +126,19 @@ TEST(Report, ParseReportOfTheExample) {
   EXPECT_EQ(p->parse, dir.path() + "/EX.PRS");
   EXPECT_EQ(p->error, dir.path() + "/EX.ERR");
   EXPECT_EQ(lr_print_parse(p.get()), 0);
-  // clang-format off
-  EXPECT_EQ(rt_test::read_file(dir.file("EX.PRS")),
-            "Grammar EX on input:\n\nx y\n\n"
-            "S                                   \n"
-            "\xC3\xC4" "A" + h(33) + "x\n" "\xC0\xC4" "B" + h(33) + "y\n");
-  // clang-format on
+  EXPECT_TRUE(rt_test::matches_golden("EX.PRS", rt_test::read_file(dir.file("EX.PRS"))));
   EXPECT_FALSE(rt_test::file_exists(dir.file("EX.ERR")));
+}
+
+TEST(Report, ParseReportOfSums) {
+  ScratchDir dir;
+  TablePtr t = rt_test::compile(rt_test::kSumsGrammar);
+  ASSERT_TRUE(t);
+  ParsePtr p = rt_test::parse(t.get(), "12+3;\n;\n4;");
+  ASSERT_EQ(p->errors, 0);
+  EXPECT_EQ(lr_print_parse(p.get()), 0);
+  EXPECT_TRUE(rt_test::matches_golden("SUMS.PRS", rt_test::read_file(dir.file("SUMS.PRS"))));
+  EXPECT_FALSE(rt_test::file_exists(dir.file("SUMS.ERR")));
 }
 
 TEST(Report, ReportsGoToThePathAndAnUnwritableOneIsSkipped) {
@@ -173,24 +169,7 @@ TEST(Report, ErrorReportOfTheExample) {
   ASSERT_EQ(p->errors, 1);
   EXPECT_EQ(p->error_state->states, 2);
   EXPECT_STREQ(p->next, "y");
-  // clang-format off
-  EXPECT_EQ(rt_test::read_file(dir.file("EX.ERR")),
-            "Text____\n"
-            "xz\n"
-            " !\n"
-            "\n"
-            "\nNon terminals expected:\n"
-            "B                 \n"
-            "\nTerminals expected:\n"
-            "y\n"
-            "\n\nStack at time error was detected\n"
-            "       0\n"
-            "\n"
-            "   Text: xz\n"
-            "       2\n"
-            "A" + h(35) + "x\n"
-            "   Text: z\n");
-  // clang-format on
+  EXPECT_TRUE(rt_test::matches_golden("EX.ERR", rt_test::read_file(dir.file("EX.ERR"))));
 }
 
 TEST(Report, ErrorReportWithDescriptionsAndTheStack) {
@@ -200,20 +179,17 @@ TEST(Report, ErrorReportWithDescriptionsAndTheStack) {
   ParsePtr p = rt_test::parse(t.get(), "1+;");
   ASSERT_EQ(p->errors, 1);
   ASSERT_EQ(p->current - p->base, 2);
-  char states[3][16];
-  for (int i = 0; i < 3; ++i) std::snprintf(states[i], 16, "%8d\n", p->base[i].state->states);
-  // clang-format off
-  EXPECT_EQ(rt_test::read_file(dir.file("SUMS.ERR")),
-            std::string("Text____\n1+;\n  !\n\n") +
-                "\nNon terminals expected:\n"
-                "DIGIT             \n"
-                "NUMBER            a decimal number\n"
-                "\nTerminals expected:\n0123456789\n"
-                "\n\nStack at time error was detected\n" +
-                states[0] + "\n   Text: 1+;\n" +
-                states[1] + "NUMBER" + h(30) + "1\n   Text: +;\n" +
-                states[2] + "PLUS" + h(32) + "+\n   Text: ;\n");
-  // clang-format on
+  const std::string report = rt_test::read_file(dir.file("SUMS.ERR"));
+  EXPECT_TRUE(rt_test::matches_golden("SUMS.ERR", report));
+  // The stack part lists the states of the parse stack from the bottom, each on its own line.
+  size_t at = report.find("Stack at time error was detected\n");
+  ASSERT_NE(at, std::string::npos);
+  for (int i = 0; i < 3; ++i) {
+    char state[16];
+    std::snprintf(state, sizeof state, "\n%8d\n", p->base[i].state->states);
+    at = report.find(state, at);
+    ASSERT_NE(at, std::string::npos) << "stack entry " << i;
+  }
 }
 
 TEST(Report, ExpectedSymbolsFollowTheReductionsOfBothTables) {

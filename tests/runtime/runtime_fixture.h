@@ -1,8 +1,11 @@
 // Helpers of the parse runtime tests: a scratch directory that is the current directory while a
 // test runs (default report names land there), grammars compiled into loaded tables, parses
-// that free themselves, and file reading.
+// that free themselves, file reading and the golden reports of tests/runtime/golden/.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -27,6 +30,32 @@ inline std::string read_file(const std::string& path) {
 }
 
 inline bool file_exists(const std::string& path) { return test_files::exists(path); }
+
+// The path of the golden report `name` under tests/runtime/golden/ of the source tree.
+inline std::string golden_path(const std::string& name) {
+  return std::string(TAVO_SOURCE_DIR) + "/tests/runtime/golden/" + name;
+}
+
+// Whether `got` is the golden report `name` byte for byte; a difference names the first byte
+// and line that differ and shows both. With TAVO_UPDATE_GOLDEN=1 in the environment the file is
+// written with `got` instead (review the change with git diff before committing it).
+inline testing::AssertionResult matches_golden(const std::string& name, const std::string& got) {
+  const std::string path = golden_path(name);
+  const char* update = std::getenv("TAVO_UPDATE_GOLDEN");
+  if (update != nullptr && std::string(update) == "1") {
+    write_file(path, got);
+    return testing::AssertionSuccess() << "wrote " << path;
+  }
+  const std::string want = read_file(path);
+  if (got == want) return testing::AssertionSuccess();
+  size_t at = 0;
+  while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+  const long line = 1 + std::count(got.begin(), got.begin() + static_cast<long>(at), '\n');
+  return testing::AssertionFailure()
+         << "differs from " << path << " at byte " << at << " (line " << line << ")\n--- got:\n"
+         << got << "\n--- golden:\n"
+         << want;
+}
 
 struct TableFree {
   void operator()(tavo::LR2* t) const { tavo::lr2_free(t); }
