@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <memory>
 #include <set>
 #include <string>
 
@@ -54,13 +53,10 @@ TEST(MessageCatalogue, EveryNumberOnceInTheClassOfItsRange) {
   for (int32_t absent : {0, 37, 100, 112, 199, 213}) EXPECT_EQ(lr_mess_find(absent), -1) << absent;
 }
 
-using LR_KEEP = std::unique_ptr<LR, void (*)(LR*)>;
-
 // Recording one message, and nothing else, is one severe error for every severe class and one
 // informational message, with no severe error, for every informational one.
 TEST(MessageCatalogue, EverySevereMessageFailsTheCompile) {
-  LR_FIXTURE f = lr_fixture_model("LR (TITLE ('t') RULES (S ('s')))");
-  LR_KEEP keep(f.lr, lr_fixture_free);
+  LR_FIXTURE f = lr_fixture_model("LR (TITLE ('t') RULES (S ('s')))");  // frees its record
   ASSERT_EQ(f.stopped, 0);
   LR* lr = f.lr;
   ASSERT_EQ(lr_error_count(lr), 0);
