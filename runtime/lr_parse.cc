@@ -32,6 +32,7 @@ constexpr int64_t kFirstSlots = 1024;
 constexpr int64_t kMaxFirstSlots = int64_t{1} << 22;
 constexpr int64_t kTextPerString = 32;
 constexpr int64_t kNodeBlock = 65536;  // nodes taken from the parse area at a time
+constexpr size_t kFirstNodes = 256;      // the fewest nodes of the first block
 constexpr int64_t kPrefaultText = 1 << 20;  // texts from this length on use note [prefault]
 constexpr uintptr_t kPage = 4096;
 constexpr int kPopulateWrite = 23;  // MADV_POPULATE_WRITE (Linux 5.14)
@@ -257,15 +258,19 @@ void lr__prefault_end(LR_P* p) {
   p->prefault = nullptr;
 }
 
+// A new node block: the first one sized for about a node per byte of the text (a short text
+// takes a small block), every later one kNodeBlock nodes.
 [[gnu::noinline]] void lr__more_nodes(LR_P* p) {
   const size_t block = static_cast<size_t>(kNodeBlock);
+  size_t n = block;
   if (p->node_next != nullptr) {
     p->node_at = p->node_next;
     p->node_next = nullptr;
   } else {
-    p->node_at = m_new_array<LR_PT>(p->m, block);
+    if (p->pts == 0) n = std::clamp<size_t>(static_cast<size_t>(p->end - p->text), kFirstNodes, block);
+    p->node_at = m_new_array<LR_PT>(p->m, n);
   }
-  p->node_end = p->node_at + kNodeBlock;
+  p->node_end = p->node_at + n;
   if (p->end - p->text < kPrefaultText) return;
   if (p->prefault == nullptr) {
     if (++p->node_blocks < 2 || p->node_blocks > 2) return;  // one try, from the second block
