@@ -437,6 +437,7 @@ std::mutex lr2__prepare_lock;
 void lr2_prepare(LR2* lr) {
   if (__atomic_load_n(&lr->engine, __ATOMIC_ACQUIRE) != nullptr) return;
   std::lock_guard<std::mutex> hold(lr2__prepare_lock);
+  M_NEW_SCOPE refusals;  // note [one out-of-memory path]
   if (lr->engine == nullptr) lr2__build_engine(lr);
 }
 

@@ -281,6 +281,7 @@ void lr__prefault_end(LR_P* p) {
     }
   }
   p->node_next = m_new_array<LR_PT>(p->m, block);
+  M_NEW_SCOPE refusals;  // note [one out-of-memory path]
   static_cast<lr__prefault*>(p->prefault)->post(p->node_next, p->node_next + kNodeBlock);
 }
 
@@ -713,6 +714,7 @@ LR_P* lr_parse_create(LR2* lr, const char* text, size_t length, bool copy, int64
 
 void lr_parse_strings(LR_P* p) {
   if (p->strings_in_T == p->string_count) return;
+  M_NEW_SCOPE refusals;  // note [one out-of-memory path]
   std::vector<const char*> all;
   all.reserve(static_cast<size_t>(p->string_count));
   const lr__slot* slots = static_cast<const lr__slot*>(p->strings);
