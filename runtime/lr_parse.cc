@@ -525,7 +525,8 @@ struct lr__eng {
   return lr__fault(e.p, why);
 }
 
-inline const LR2_RCK* lr_pt_named_rc(const LR2_RC* rc) {
+// The named component that a reaction's `node` points into.
+inline const LR2_RCK* lr__named(const LR2_RC* rc) {
   return reinterpret_cast<const LR2_RCK*>(rc);
 }
 
@@ -585,7 +586,7 @@ inline const LR2_RCK* lr_pt_named_rc(const LR2_RC* rc) {
     }
     result = pt;
     if (a->repeat == kRepeatEnter) {
-      result = lr__node(e, lr_pt_named_rc(a->node)->list);
+      result = lr__node(e, lr__named(a->node)->list);
       result->x = pt;
       tavo_assert(pt->n == nullptr && pt != result);
       pt->n = lr__tag(result);
