@@ -48,7 +48,12 @@ int32_t lr2__classes(const LR2* lr, uint8_t* cls) {
   std::vector<int32_t> c(256, 1);
   c[0] = 0;
   int32_t fresh = 2;
-  std::vector<std::pair<std::pair<int32_t, const LR2_S*>, int32_t>> split;
+  struct entry {
+    int32_t cls;         // the byte's class before this vector
+    const LR2_S* to;     // where the byte leads in this vector
+    int32_t byte;
+  };
+  std::vector<entry> split;
   auto compact = [&]() {
     std::map<int32_t, int32_t> renumber;
     renumber[0] = 0;
@@ -66,16 +71,15 @@ int32_t lr2__classes(const LR2* lr, uint8_t* cls) {
       for (int32_t e = 0; e < v->count; ++e) {
         const LR2_At* at = static_cast<const LR2_At*>(v->d[e]);
         if (at == nullptr || at->k < 1 || at->k > 255) continue;
-        std::pair<int32_t, const LR2_S*> key{c[at->k], at->to};
-        int32_t id = 0;
-        for (auto& q : split) {
-          if (q.first == key) id = q.second;
-        }
-        if (id == 0) {
-          id = fresh++;
-          split.push_back({key, id});
-        }
-        c[at->k] = id;
+        split.push_back({c[at->k], at->to, at->k});
+      }
+      // Bytes of one class that lead to one state stay together, under a fresh class.
+      std::sort(split.begin(), split.end(), [](const entry& a, const entry& b) {
+        return a.cls != b.cls ? a.cls < b.cls : std::less<const LR2_S*>()(a.to, b.to);
+      });
+      for (size_t k = 0; k < split.size(); ++k) {
+        if (k == 0 || split[k].cls != split[k - 1].cls || split[k].to != split[k - 1].to) ++fresh;
+        c[split[k].byte] = fresh - 1;
       }
       if (fresh > (1 << 20)) compact();
     }
