@@ -71,6 +71,7 @@ struct LR_PT {
 };
 static_assert(sizeof(LR_PT) == 32, "a node is four words");
 
+// The named component the node's `rc` points into: its name, its kind, the table's component.
 inline const LR2_RCK* lr_pt_named(const LR_PT* pt) {
   return reinterpret_cast<const LR2_RCK*>(pt->rc);
 }
