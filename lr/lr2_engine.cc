@@ -21,6 +21,7 @@ constexpr int32_t kSubstring = 2;
 constexpr int32_t kUnknownKind = 3;
 constexpr int32_t kMaxScanConfigs = 1 << 16;  // beyond this the scanner stops growing
 constexpr int64_t kMaxScanCells = 1 << 22;    // transitions of the scanner, at most
+constexpr int64_t kMaxScanSteps = 1 << 24;    // steps the exploration may try
 
 // The block behind LR2::engine: every array of the engine form.
 struct lr2__engine {
@@ -213,6 +214,7 @@ struct lr2__scanner {
   std::map<std::vector<int32_t>, int32_t> ids;  // state, base, entries... -> configuration
   std::vector<int32_t> base;                    // base state of each configuration
   std::vector<int32_t> todo;
+  int64_t steps = 0;                            // steps tried, against kMaxScanSteps
 
   int32_t id(int32_t state, int32_t b, const int32_t* entries, int32_t depth, int32_t idle) {
     std::vector<int32_t> key{state, b, idle};
@@ -238,13 +240,14 @@ struct lr2__scanner {
   }
 
   // The reaction of state `s` for the uncovered state index `u`, or null.
+  // (The reactions of a state ascend by key, as the table's REACTION vector does.)
   const LR2_RX* reaction(int32_t s, int32_t u) const {
     const int32_t k = lr->S[u].states;
-    const LR2_RX* r = e->rx.data() + (*span)[s].first;
-    for (int32_t i = 0; i < (*span)[s].second; ++i) {
-      if (r[i].k == k) return r + i;
-    }
-    return nullptr;
+    const LR2_RX* first = e->rx.data() + (*span)[s].first;
+    const LR2_RX* last = first + (*span)[s].second;
+    const LR2_RX* r =
+        std::lower_bound(first, last, k, [](const LR2_RX& x, int32_t key) { return x.k < key; });
+    return r != last && r->k == k ? r : nullptr;
   }
 
   // The configuration after the byte class `c` from configuration `k`, or 0.
@@ -287,22 +290,32 @@ struct lr2__scanner {
     for (int32_t i = 0; i < lr->Ss; ++i) {
       lr->S[i].scan = 0;
       if (lr->S[i].t[0] == nullptr) continue;
+      const size_t before = e->scan.size();
       int32_t k = id(i, i, nullptr, 0, 0);
       lr->S[i].scan = k;
       while (!todo.empty()) {
         int32_t q = todo.back();
         todo.pop_back();
         for (int32_t c = 1; c < lr->classes; ++c) {
-          int32_t nk = step(q, c);
+          // Past its budget the scanner grows no further: what it lacks, the ordinary steps do.
+          int32_t nk = ++steps <= kMaxScanSteps ? step(q, c) : 0;
           e->scan_next[static_cast<size_t>(q) * lr->classes + c] = nk * lr->classes;
         }
       }
-      // A start without any step is not worth entering.
+      // A start without any step is not worth entering, nor worth keeping when it is new.
       bool any = false;
       for (int32_t c = 1; k != 0 && c < lr->classes && !any; ++c) {
         any = e->scan_next[static_cast<size_t>(k) * lr->classes + c] != 0;
       }
-      if (!any) lr->S[i].scan = 0;
+      if (!any) {
+        lr->S[i].scan = 0;
+        if (k != 0 && e->scan.size() == before + 1) {
+          ids.erase(std::vector<int32_t>{i, i, 0});
+          e->scan.pop_back();
+          base.pop_back();
+          e->scan_next.resize(e->scan_next.size() - static_cast<size_t>(lr->classes));
+        }
+      }
     }
   }
 };
@@ -415,7 +428,7 @@ void lr2__build_engine(LR2* lr) {
   lr2__rows(lr, e, &rows);
   std::vector<std::pair<int32_t, int32_t>> span;
   lr2__reactions(lr, e, &span);
-  lr2__scanner sc{lr, e, &rows, &span, {}, {}, {}};
+  lr2__scanner sc{lr, e, &rows, &span, {}, {}, {}, 0};
   sc.run();
   for (int32_t i = 0; i < lr->Ss; ++i) {
     LR2_S& s = lr->S[i];
