@@ -372,6 +372,7 @@ struct LR {
   // --- beyond the classic record ---
   const char* table_fault;  // the fault the loader's check found in the condensed table (a
                             // constant text); null when it passed or before condensing
+  int32_t listed_actions;   // actions on `LR_A` (kept as they are linked and unlinked)
 };
 
 // Whether the pending record holds as LR_ERROR says: the last record of `ERROR`, every field

@@ -170,6 +170,7 @@ bool lr__replay_copy(LR* lr, const LR_A* a, LR_S* e, LR_S* cur, LR_R* r) {
   c->lr_a.d = c;
   c->actions = lr_next_action_number(lr);
   x_list_append(&lr->LR_A, &c->lr_a);
+  lr->listed_actions++;
   lr_reduction(lr, cur, c, r);
   return false;
 }

@@ -21,6 +21,7 @@ LR_A* lr__chain_action(LR* lr, LR_S* s, LR_S* e, LR_RC* rc) {
   LR_A* a = lr_create_action(lr, s, e, rc, rc->t->ts->value);
   x_list_unlink(&a->lr_a);
   a->lr_a.u = nullptr;  // not on any list: nothing may unlink it a second time
+  lr->listed_actions--;
   lr->ACTIONS--;
   return a;
 }
@@ -30,6 +31,7 @@ void lr__terminal_actions(LR* lr, XT* tree, const char* set, LR_A* a, LR_S* e) {
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(set); *p; p++) {
     LR_At* at = m_new<LR_At>(lr->m);
     at->k = *p;
+    at->ats = lr->ACTIONS_T;
     at->to = e;
     at->action = a;
     at->lr_at.d = at;
@@ -105,6 +107,7 @@ LR_A* lr_create_action(LR* lr, LR_S* s, LR_S* e, LR_RC* rc, const char* k) {
   a->lr_a.d = a;
   a->actions = lr_next_action_number(lr);
   x_list_append(&lr->LR_A, &a->lr_a);
+  lr->listed_actions++;
   return a;
 }
 

@@ -99,6 +99,8 @@ struct LR_At {
                           // is already there, as MIXED gives for a character without case,
                           // is in no tree)
   unsigned required : 1;  // reachable (phase 0208)
+  int32_t ats;            // creation ordinal, from 0 (`LR::ACTIONS_T` before its increment):
+                          // the order of `LR::LR_At`
 };
 
 // A bundle (kernel item): the position behind `rc` in its rule, and the action that completes
