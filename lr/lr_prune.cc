@@ -21,12 +21,6 @@ constexpr int32_t LR__TEXT_MAX = LR_SHIFT_TEXT_SIZE - 1;  // characters the sear
 constexpr int32_t LR__TABLES = 2;                         // primary and secondary table
 constexpr int64_t LR__WALK_AREA = 65536;                  // first block of a walk's area
 
-XT* lr__new_tree(LR* lr, void* owner) {
-  XT* t = m_new<XT>(lr->m);
-  t->d = owner;
-  return t;
-}
-
 void lr__put_reaction(LR* lr, XT* T, LR_A* A, uint32_t key) {
   A->k = key;
   Xt* q = m_new<Xt>(lr->m);
@@ -347,23 +341,35 @@ void lr_required(LR_S* S) {
   m_close(w.m);
 }
 
+// Only the states in `LR::reacting` have reactions; they are taken in state number order, the
+// order of `LR::STATE`.
 void lr_reduce_states(LR* lr) {
   lr_status.store(lr_status_reduce_states_text);
-  for (LR_S* S : x_list_items<LR_S>(&lr->STATE)) {
-    if (S->identify == S || !S->REACTION) continue;
+  const auto by_number = [](const LR_REACTING& a, const LR_REACTING& b) {
+    return a.states < b.states;
+  };
+  std::sort(lr->reacting, lr->reacting + lr->reactings, by_number);
+  const int32_t reactings = lr->reactings;
+  for (int32_t i = 0; i < reactings; i++) {
+    LR_S* S = lr->reacting[i].S;
+    if (S->identify == S) continue;
     LR_S* I = S->identify;
-    if (!I->REACTION) I->REACTION = lr__new_tree(lr, I);
+    if (!I->REACTION) lr_new_reactions(lr, I);
     LR_A* A = nullptr;
     for (Xt* q = x_tree_do_first(S->REACTION, &A); q; q = x_tree_do_next(q, &A)) {
       const uint32_t key = static_cast<uint32_t>(A->from->identify->states);
       if (!x_tree_get_int(I->REACTION, key)) lr__put_reaction(lr, I->REACTION, A, key);
     }
   }
+  LR_REACTING* end = std::remove_if(lr->reacting, lr->reacting + lr->reactings,
+                                    [](const LR_REACTING& r) { return r.S->identify != r.S; });
+  std::sort(lr->reacting, end, by_number);
+  lr->reactings = static_cast<int32_t>(end - lr->reacting);
   char text[LR_SHIFT_TEXT_SIZE] = {};
   LR__SEARCH s;
   lr__search_open(&s);
-  for (LR_S* S : x_list_items<LR_S>(&lr->STATE)) {
-    if (S->identify != S || !S->REACTION) continue;
+  for (int32_t i = 0; i < lr->reactings; i++) {
+    LR_S* S = lr->reacting[i].S;
     LR_A* A = nullptr;
     for (Xt* q = x_tree_do_first(S->REACTION, &A); q; q = x_tree_do_next(q, &A)) {
       const LR_NT* nt = A->rc ? A->rc->nt : nullptr;

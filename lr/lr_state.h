@@ -147,6 +147,13 @@ LR_S* lr_terminal(LR* lr, LR_S* S, LR_R* r, LR_RC* RC);
 // target under one key and 0017 for a second rule.
 void lr_reduction(LR* lr, LR_S* S, LR_A* A, LR_R* R);
 
+// Notes `S` among the states whose trees the scratch area's closing clears, when it holds no
+// scratch node yet; called before a node is put into `S->BUNDLE` or `S->expanded`.
+void lr_use_scratch(LR* lr, LR_S* S);
+
+// Gives `S` its (empty) reaction tree and notes it in `LR::reacting`.
+void lr_new_reactions(LR* lr, LR_S* S);
+
 // --- State expansion (phase 0206) ---
 
 // Expands `S` and, depth first, every state it reaches that is not complete yet: kernel
