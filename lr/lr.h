@@ -305,6 +305,12 @@ struct LR_CONDENSE_SAVE {
   int32_t REACTIONs;
 };
 
+// A state with a reaction tree and its number (sorted by the number without touching the state).
+struct LR_REACTING {
+  int32_t states;
+  LR_S* S;
+};
+
 // The compile record of one grammar.
 struct LR {
   const char* name;           // grammar name (NAME section, else the caller's name)
@@ -372,6 +378,15 @@ struct LR {
   // --- beyond the classic record ---
   const char* table_fault;  // the fault the loader's check found in the condensed table (a
                             // constant text); null when it passed or before condensing
+  int32_t listed_actions;   // actions on `LR_A` (kept as they are linked and unlinked)
+  LR_REACTING* reacting;    // the states that got a reaction tree, in the order they got it
+                            // (compile area); phase 0207 walks these instead of every state
+  int32_t reactings;        // states in `reacting`
+  int32_t reacting_room;    // slots of `reacting`
+  LR_S** scratch_users;     // phase 0206: the states with a tree in the scratch area (bundles or
+                            // closure marks), in the scratch area itself
+  int32_t scratch_usings;   // states in `scratch_users`
+  int32_t scratch_room;     // slots of `scratch_users`
 };
 
 // Whether the pending record holds as LR_ERROR says: the last record of `ERROR`, every field

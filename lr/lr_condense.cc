@@ -7,7 +7,7 @@
 // a failed save.
 
 #include <cstring>
-#include <unordered_map>
+#include <vector>
 
 #include "lr/lr.h"
 #include "lr/lr2.h"
@@ -26,18 +26,32 @@ constexpr int64_t kNT = lr2_file_size<LR2_FILE_NT>;
 
 int64_t lr__text_size(const char* s) { return lr2_file_text_size(s); }
 
-int64_t lr__vector_size(const XT* t) {
-  int32_t n = x_tree_count(t);
+// The data of the nodes of every state's trees (NT, t[0], t[1], REACTION, in the order of the
+// layout) one after the other, and the number of nodes of each tree: the trees are walked once,
+// for both the size of the image and its vectors.
+struct lr__slots {
+  std::vector<const void*> data;
+  std::vector<uint32_t> runs;
+};
+
+int64_t lr__vector_size(lr__slots* slots, const XT* t) {
+  uint32_t n = 0;
+  void* rec = nullptr;
+  for (Xt* q = x_tree_do_first(t, &rec); q; q = x_tree_do_next(q, &rec)) {
+    slots->data.push_back(rec);
+    n++;
+  }
+  slots->runs.push_back(n);
   return n > 0 ? lr2_file_vector_size(n) : 0;
 }
 
 // Exact byte count of the image (from set offset 64 on).
-int64_t lr__image_size(LR* lr) {
+int64_t lr__image_size(LR* lr, lr__slots* slots) {
   int64_t n = static_cast<int64_t>(sizeof(LR2_FILE_LR2)) + lr__text_size(lr->name);
   if (lr->title) n += lr__text_size(lr->title);
   for (LR_S* s : x_list_items<LR_S>(&lr->STATE)) {
-    n += kS + lr__vector_size(s->NT) + lr__vector_size(s->t[0]) + lr__vector_size(s->t[1]) +
-         lr__vector_size(s->REACTION);
+    n += kS + lr__vector_size(slots, s->NT) + lr__vector_size(slots, s->t[0]) +
+         lr__vector_size(slots, s->t[1]) + lr__vector_size(slots, s->REACTION);
   }
   n += kA * x_list_count(&lr->LR_A) + kAt * x_list_count(&lr->LR_At) +
        kRC * x_list_count(&lr->LR_RC);
@@ -50,22 +64,69 @@ int64_t lr__image_size(LR* lr) {
   return n;
 }
 
+// Set offsets of the copies by the address of the compile record: open addressing with linear
+// probing in a table at least twice as large as the records it holds.
+class lr__offsets {
+ public:
+  uint32_t& operator[](const void* r) {
+    if (2 * (n_ + 1) > keys_.size()) grow();
+    size_t i = find(r);
+    if (keys_[i] != r) {
+      keys_[i] = r;
+      n_++;
+    }
+    return values_[i];
+  }
+  // The offset of `r`; 0 for null or a record never copied.
+  uint32_t get(const void* r) const {
+    if (!r || keys_.empty()) return 0;
+    size_t i = find(r);
+    return keys_[i] == r ? values_[i] : 0;
+  }
+
+ private:
+  size_t find(const void* r) const {
+    const size_t mask = keys_.size() - 1;
+    size_t i = static_cast<size_t>((reinterpret_cast<uintptr_t>(r) >> 3) * 0x9e3779b97f4a7c15u >>
+                                   17) & mask;
+    while (keys_[i] && keys_[i] != r) i = (i + 1) & mask;
+    return i;
+  }
+  void grow() {
+    std::vector<const void*> keys(keys_.empty() ? 1024 : keys_.size() * 2, nullptr);
+    std::vector<uint32_t> values(keys.size(), 0);
+    keys.swap(keys_);
+    values.swap(values_);
+    for (size_t j = 0; j < keys.size(); j++) {
+      if (keys[j]) {
+        size_t i = find(keys[j]);
+        keys_[i] = keys[j];
+        values_[i] = values[j];
+      }
+    }
+  }
+  std::vector<const void*> keys_;
+  std::vector<uint32_t> values_;
+  size_t n_ = 0;
+};
+
 // The image being written: `p` is the byte at set offset 64; `cur` the set offset of the next
-// item of the layout; `at` maps each copied compile record to its copy's set offset.
+// item of the layout; `at` maps each copied compile record to its copy's set offset; `slot`
+// the next tree of `slots` and `data` its first datum.
 struct lr__image {
   unsigned char* p;
   int64_t cur;
-  std::unordered_map<const void*, uint32_t> at;
+  lr__offsets at;
+  const lr__slots* slots;
+  size_t slot;
+  size_t data;
 
   void put(int64_t off, uint32_t v) { lr2_file_set_word(p, off, v); }
   template <class T>
   void record(int64_t off, const T& r) {
     lr2_file_put(p, off, r);
   }
-  uint32_t ref(const void* r) const {
-    auto i = r ? at.find(r) : at.end();
-    return i == at.end() ? 0 : i->second;
-  }
+  uint32_t ref(const void* r) const { return at.get(r); }
   // Reserves `n` bytes at the cursor; returns their set offset.
   uint32_t take(int64_t n) {
     int64_t off = cur;
@@ -77,17 +138,16 @@ struct lr__image {
     lr2_file_put_text(p, off, s);
     return off;
   }
-  // A vector of the translated data of the tree's nodes, in key order; 0 for an empty tree.
-  uint32_t vector(const XT* t) {
-    int32_t n = x_tree_count(t);
-    if (n <= 0) return 0;
+  // A vector of the translated data of the next tree's nodes (the next run of `slots`, in key
+  // order); 0 for an empty tree.
+  uint32_t vector() {
+    const int64_t n = slots->runs[slot++];
+    const void* const* run = slots->data.data() + data;
+    data += static_cast<size_t>(n);
+    if (n == 0) return 0;
     uint32_t off = take(lr2_file_vector_size(n));
     record(off, LR2_FILE_XV{static_cast<uint32_t>(n), 0});
-    int64_t i = 0;
-    void* rec = nullptr;
-    for (Xt* q = x_tree_do_first(t, &rec); q; q = x_tree_do_next(q, &rec)) {
-      put(lr2_file_slot(off, i++), ref(rec));
-    }
+    for (int64_t i = 0; i < n; i++) put(lr2_file_slot(off, i), ref(run[i]));
     return off;
   }
 };
@@ -110,10 +170,10 @@ void lr__states(lr__image& im, LR* lr, uint32_t S) {
     LR2_FILE_S f{};
     f.states = static_cast<uint32_t>(s->states);
     f.reduce = im.ref(s->reduce);
-    f.NT = im.vector(s->NT);  // the vectors in the order of the layout
-    f.t[0] = im.vector(s->t[0]);
-    f.t[1] = im.vector(s->t[1]);
-    f.REACTION = im.vector(s->REACTION);
+    f.NT = im.vector();  // the vectors in the order of the layout
+    f.t[0] = im.vector();
+    f.t[1] = im.vector();
+    f.REACTION = im.vector();
     im.record(off, f);
     off += kS;
   }
@@ -202,9 +262,10 @@ LR2* lr__empty_table(LR* lr) {
 }  // namespace
 
 LR2* lr_condense(LR* lr) {
-  int64_t n = lr__image_size(lr) + lr_skip_image_size(lr);
+  lr__slots slots;
+  int64_t n = lr__image_size(lr, &slots) + lr_skip_image_size(lr);
   M* image = m_open(n);
-  lr__image im{static_cast<unsigned char*>(m_alloc(image, n)), LR2_FILE_ROOT, {}};
+  lr__image im{static_cast<unsigned char*>(m_alloc(image, n)), LR2_FILE_ROOT, {}, &slots, 0, 0};
   lr__layout(im, lr);
   lr_skip_image(lr, im.p, im.cur);  // after the last text, when the grammar has a SKIP part
   LR2* t = nullptr;

@@ -39,6 +39,7 @@ void lr__mark(LR* lr, LR_S* S, const LR_NT* nt) {
     p = m_new<LR__MARKS>(lr->mc);
     p->page.d = p;
     p->page.k = x_key_int(n / LR_MARK_PAGE_BITS);
+    lr_use_scratch(lr, S);
     (void)x_tree_put_int(&S->expanded, &p->page);
   }
   const uint32_t bit = n % LR_MARK_PAGE_BITS;
@@ -170,6 +171,7 @@ bool lr__replay_copy(LR* lr, const LR_A* a, LR_S* e, LR_S* cur, LR_R* r) {
   c->lr_a.d = c;
   c->actions = lr_next_action_number(lr);
   x_list_append(&lr->LR_A, &c->lr_a);
+  lr->listed_actions++;
   lr_reduction(lr, cur, c, r);
   return false;
 }
@@ -437,13 +439,18 @@ LR_S* lr__resume(LR* lr, LR__RUN* run, LR__FRAME* F) {
   }
 }
 
-// Nothing of the scratch area may be reached once it is closed.
+// Nothing of the scratch area may be reached once it is closed. Only the states noted by
+// lr_use_scratch hold scratch nodes; the walk takes them from an array (independent loads, not
+// a chain of links through two million states).
 void lr__forget_scratch(LR* lr) {
   lr->BUNDLES.td = nullptr;
-  for (LR_S* s : x_list_items<LR_S>(&lr->STATE)) {
+  for (int32_t i = 0; i < lr->scratch_usings; i++) {
+    LR_S* s = lr->scratch_users[i];
     s->BUNDLE.td = nullptr;
     s->expanded.td = nullptr;
   }
+  lr->scratch_users = nullptr;
+  lr->scratch_usings = lr->scratch_room = 0;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // Both walks run on explicit stacks whose frames are taken from a memory area set of the walk's
 // own, so neither the length of a terminal string nor the depth of the machine reaches the
 // thread's stack.
+#include <algorithm>
 #include <cstring>
 
 #include "lr/lr_mess.h"
@@ -19,12 +20,6 @@ constexpr int32_t LR__CHARS = 256;                        // character codes, 0 
 constexpr int32_t LR__TEXT_MAX = LR_SHIFT_TEXT_SIZE - 1;  // characters the search may write
 constexpr int32_t LR__TABLES = 2;                         // primary and secondary table
 constexpr int64_t LR__WALK_AREA = 65536;                  // first block of a walk's area
-
-XT* lr__new_tree(LR* lr, void* owner) {
-  XT* t = m_new<XT>(lr->m);
-  t->d = owner;
-  return t;
-}
 
 void lr__put_reaction(LR* lr, XT* T, LR_A* A, uint32_t key) {
   A->k = key;
@@ -210,10 +205,35 @@ struct LR__VISIT {
   Xt* q;          // next node of the stage's tree
 };
 
+// The records a walk marked, in marking order; the slots live in the walk's area and grow by
+// doubling.
+template <typename T>
+struct LR__MARKED {
+  T** v;
+  int32_t n;
+  int32_t room;
+};
+
+template <typename T>
+void lr__mark(M* m, LR__MARKED<T>* p, T* r) {
+  if (p->n == p->room) {
+    const int32_t room = p->room ? p->room * 2 : 1024;
+    if (room <= p->room) m_fatal_out_of_memory();
+    T** v = m_new_array<T*>(m, static_cast<size_t>(room));
+    if (p->n) std::memcpy(v, p->v, sizeof(T*) * static_cast<size_t>(p->n));
+    p->v = v;
+    p->room = room;
+  }
+  p->v[p->n++] = r;
+}
+
 struct LR__REACHER {
-  M* m;             // visits
-  LR__VISIT* top;   // the visit going on
-  LR__VISIT* free;  // finished visits, for reuse
+  M* m;                      // visits and the marked records
+  LR__VISIT* top;            // the visit going on
+  LR__VISIT* free;           // finished visits, for reuse
+  LR__MARKED<LR_S> states;   // states marked required
+  LR__MARKED<LR_A> actions;  // actions marked required
+  LR__MARKED<LR_At> ats;     // terminal actions marked required
 };
 
 const XT* lr__stage_tree(const LR_S* S, int32_t stage) {
@@ -234,6 +254,7 @@ const XT* lr__stage_tree(const LR_S* S, int32_t stage) {
 void lr__visit(LR__REACHER* w, LR_S* S) {
   if (S->required) return;
   S->required = 1;
+  lr__mark(w->m, &w->states, S);
   LR__VISIT* v = w->free;
   if (v) {
     w->free = v->up;
@@ -269,14 +290,32 @@ void lr__reach_step(LR__REACHER* w) {
     LR_At* at = x_data<LR_At>(q);
     if (at->required) return;
     at->required = 1;
+    lr__mark(w->m, &w->ats, at);
     lr__visit(w, at->to);
     return;
   }
   LR_A* a = x_data<LR_A>(q);
   if (a->required) return;
   a->required = 1;
+  lr__mark(w->m, &w->actions, a);
   a->to = a->to->identify;
   lr__visit(w, a->to);
+}
+
+void lr__reach(LR__REACHER* w, LR_S* S) {
+  lr__visit(w, S);
+  while (w->top) lr__reach_step(w);
+}
+
+// Puts the marked records of `p` that were on `head` back onto it, alone and in the order of
+// `before` (the order the list had); returns how many of the list's `listed` records are gone.
+template <typename T, typename B>
+int32_t lr__keep_marked(XL* head, int32_t listed, LR__MARKED<T>* p, Xl T::* link, B before) {
+  T** end = std::remove_if(p->v, p->v + p->n, [&](const T* r) { return (r->*link).u != head; });
+  std::sort(p->v, end, before);
+  head->f = head->l = nullptr;
+  for (T** r = p->v; r != end; r++) x_list_append(head, &((*r)->*link));
+  return listed - static_cast<int32_t>(end - p->v);
 }
 
 void lr__record_no_shift_reduce(LR* lr, LR_S* S) {
@@ -298,28 +337,39 @@ void lr_reduce_state(LR* lr, LR_S* S, LR_A* A, LR_S* C, LR_S* c, char* text, int
 void lr_required(LR_S* S) {
   LR__REACHER w{};
   w.m = m_open(LR__WALK_AREA);
-  lr__visit(&w, S);
-  while (w.top) lr__reach_step(&w);
+  lr__reach(&w, S);
   m_close(w.m);
 }
 
+// Only the states in `LR::reacting` have reactions; they are taken in state number order, the
+// order of `LR::STATE`.
 void lr_reduce_states(LR* lr) {
   lr_status.store(lr_status_reduce_states_text);
-  for (LR_S* S : x_list_items<LR_S>(&lr->STATE)) {
-    if (S->identify == S || !S->REACTION) continue;
+  const auto by_number = [](const LR_REACTING& a, const LR_REACTING& b) {
+    return a.states < b.states;
+  };
+  std::sort(lr->reacting, lr->reacting + lr->reactings, by_number);
+  const int32_t reactings = lr->reactings;
+  for (int32_t i = 0; i < reactings; i++) {
+    LR_S* S = lr->reacting[i].S;
+    if (S->identify == S) continue;
     LR_S* I = S->identify;
-    if (!I->REACTION) I->REACTION = lr__new_tree(lr, I);
+    if (!I->REACTION) lr_new_reactions(lr, I);
     LR_A* A = nullptr;
     for (Xt* q = x_tree_do_first(S->REACTION, &A); q; q = x_tree_do_next(q, &A)) {
       const uint32_t key = static_cast<uint32_t>(A->from->identify->states);
       if (!x_tree_get_int(I->REACTION, key)) lr__put_reaction(lr, I->REACTION, A, key);
     }
   }
+  LR_REACTING* end = std::remove_if(lr->reacting, lr->reacting + lr->reactings,
+                                    [](const LR_REACTING& r) { return r.S->identify != r.S; });
+  std::sort(lr->reacting, end, by_number);
+  lr->reactings = static_cast<int32_t>(end - lr->reacting);
   char text[LR_SHIFT_TEXT_SIZE] = {};
   LR__SEARCH s;
   lr__search_open(&s);
-  for (LR_S* S : x_list_items<LR_S>(&lr->STATE)) {
-    if (S->identify != S || !S->REACTION) continue;
+  for (int32_t i = 0; i < lr->reactings; i++) {
+    LR_S* S = lr->reacting[i].S;
     LR_A* A = nullptr;
     for (Xt* q = x_tree_do_first(S->REACTION, &A); q; q = x_tree_do_next(q, &A)) {
       const LR_NT* nt = A->rc ? A->rc->nt : nullptr;
@@ -330,27 +380,28 @@ void lr_reduce_states(LR* lr) {
   m_close(s.m);
 }
 
+// The walk marks only what is reachable, a small part of a large machine; the lists are
+// rebuilt from the marked records instead of walking every record ever created.
 void lr_remove_states(LR* lr) {
   lr_status.store(lr_status_remove_states_text);
-  if (lr->start_state) lr_required(lr->start_state);
+  LR__REACHER w{};
+  w.m = m_open(LR__WALK_AREA);
+  if (lr->start_state) lr__reach(&w, lr->start_state);
+  lr->eS += lr__keep_marked(&lr->STATE, lr->STATES, &w.states, &LR_S::state,
+                            [](const LR_S* a, const LR_S* b) { return a->states < b->states; });
   for (LR_S* S : x_list_items<LR_S>(&lr->STATE)) {
-    if (!S->required) {
-      x_list_unlink(&S->state);
-      lr->eS++;
-    } else if (S != lr->end_state && !S->REACTION && !S->t[0] && !S->t[1]) {
+    if (S != lr->end_state && !S->REACTION && !S->t[0] && !S->t[1]) {
       lr__record_no_shift_reduce(lr, S);
     }
   }
-  for (LR_A* A : x_list_items<LR_A>(&lr->LR_A)) {
-    if (A->required) continue;
-    x_list_unlink(&A->lr_a);
-    lr->eA++;
-  }
-  for (LR_At* At : x_list_items<LR_At>(&lr->LR_At)) {
-    if (At->required) continue;
-    x_list_unlink(&At->lr_at);
-    lr->eAt++;
-  }
+  const int32_t gone =
+      lr__keep_marked(&lr->LR_A, lr->listed_actions, &w.actions, &LR_A::lr_a,
+                      [](const LR_A* a, const LR_A* b) { return a->actions < b->actions; });
+  lr->eA += gone;
+  lr->listed_actions -= gone;
+  lr->eAt += lr__keep_marked(&lr->LR_At, lr->ACTIONS_T, &w.ats, &LR_At::lr_at,
+                             [](const LR_At* a, const LR_At* b) { return a->ats < b->ats; });
+  m_close(w.m);
 }
 
 }  // namespace tavo

@@ -21,6 +21,7 @@ LR_A* lr__chain_action(LR* lr, LR_S* s, LR_S* e, LR_RC* rc) {
   LR_A* a = lr_create_action(lr, s, e, rc, rc->t->ts->value);
   x_list_unlink(&a->lr_a);
   a->lr_a.u = nullptr;  // not on any list: nothing may unlink it a second time
+  lr->listed_actions--;
   lr->ACTIONS--;
   return a;
 }
@@ -30,6 +31,7 @@ void lr__terminal_actions(LR* lr, XT* tree, const char* set, LR_A* a, LR_S* e) {
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(set); *p; p++) {
     LR_At* at = m_new<LR_At>(lr->m);
     at->k = *p;
+    at->ats = lr->ACTIONS_T;
     at->to = e;
     at->action = a;
     at->lr_at.d = at;
@@ -105,6 +107,7 @@ LR_A* lr_create_action(LR* lr, LR_S* s, LR_S* e, LR_RC* rc, const char* k) {
   a->lr_a.d = a;
   a->actions = lr_next_action_number(lr);
   x_list_append(&lr->LR_A, &a->lr_a);
+  lr->listed_actions++;
   return a;
 }
 
@@ -142,6 +145,7 @@ LR_B* lr_create_bundle(LR* lr, LR_S* s, LR_RC* rc, LR_A* a) {
   b->bundle.k = x_key_int(static_cast<uint32_t>(rc->rcs));
   b->bundle.d = b;
   lr->nBUNDLES++;
+  lr_use_scratch(lr, s);
   (void)x_tree_put_int(&s->BUNDLE, &b->bundle);  // an equal kernel item keeps the first bundle
   return b;
 }
@@ -172,11 +176,38 @@ LR_S* lr_terminal(LR* lr, LR_S* S, LR_R* r, LR_RC* RC) {
   return s;
 }
 
+void lr_use_scratch(LR* lr, LR_S* S) {
+  if (S->BUNDLE.td || S->expanded.td) return;  // noted with its first scratch node
+  if (lr->scratch_usings == lr->scratch_room) {
+    if (lr->scratch_room > INT32_MAX / 2) m_fatal_out_of_memory();
+    const int32_t room = lr->scratch_room ? lr->scratch_room * 2 : 1024;
+    LR_S** v = m_new_array<LR_S*>(lr->mc, static_cast<size_t>(room));
+    if (lr->scratch_usings) std::memcpy(v, lr->scratch_users, sizeof(LR_S*) * lr->scratch_usings);
+    lr->scratch_users = v;
+    lr->scratch_room = room;
+  }
+  lr->scratch_users[lr->scratch_usings++] = S;
+}
+
+void lr_new_reactions(LR* lr, LR_S* S) {
+  S->REACTION = m_new<XT>(lr->m);
+  S->REACTION->d = S;
+  if (lr->reactings == lr->reacting_room) {
+    if (lr->reacting_room > INT32_MAX / 2) m_fatal_out_of_memory();
+    const int32_t room = lr->reacting_room ? lr->reacting_room * 2 : 1024;
+    LR_REACTING* v = m_new_array<LR_REACTING>(lr->m, static_cast<size_t>(room));
+    if (lr->reactings) std::memcpy(v, lr->reacting, sizeof(LR_REACTING) * lr->reactings);
+    lr->reacting = v;
+    lr->reacting_room = room;
+  }
+  lr->reacting[lr->reactings++] = LR_REACTING{S->states, S};
+}
+
 void lr_reduction(LR* lr, LR_S* S, LR_A* A, LR_R* R) {
   LR_S* I = S->identify;
   tavo_assert(I->identify == I);  // reactions are kept on identities only
   if (!I->REACTION) {
-    I->REACTION = m_new<XT>(lr->m);
+    lr_new_reactions(lr, I);
     I->REACTION->d = S;
   }
   const uint32_t key = static_cast<uint32_t>(A->from->identify->states);

@@ -99,6 +99,8 @@ struct LR_At {
                           // is already there, as MIXED gives for a character without case,
                           // is in no tree)
   unsigned required : 1;  // reachable (phase 0208)
+  int32_t ats;            // creation ordinal, from 0 (`LR::ACTIONS_T` before its increment):
+                          // the order of `LR::LR_At`
 };
 
 // A bundle (kernel item): the position behind `rc` in its rule, and the action that completes
@@ -144,6 +146,13 @@ LR_S* lr_terminal(LR* lr, LR_S* S, LR_R* r, LR_RC* RC);
 // (through its identity) is uncovered: a reaction of `S`'s identity. Records 0025 for a second
 // target under one key and 0017 for a second rule.
 void lr_reduction(LR* lr, LR_S* S, LR_A* A, LR_R* R);
+
+// Notes `S` among the states whose trees the scratch area's closing clears, when it holds no
+// scratch node yet; called before a node is put into `S->BUNDLE` or `S->expanded`.
+void lr_use_scratch(LR* lr, LR_S* S);
+
+// Gives `S` its (empty) reaction tree and notes it in `LR::reacting`.
+void lr_new_reactions(LR* lr, LR_S* S);
 
 // --- State expansion (phase 0206) ---
 
