@@ -31,6 +31,9 @@ void append_a_node_to_itself() {
 }
 
 TEST(TreeInvariantsDeathTest, AppendOfANodeThatHangsOrOfItself) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "asserts are off in this build (NDEBUG)";
+#endif
   EXPECT_DEATH(append_a_node_that_hangs(), "assertion failed: !lr_pt_has_parent\\(child\\)");
   EXPECT_DEATH(append_a_node_to_itself(), "assertion failed");
 }
