@@ -81,7 +81,7 @@ uint64_t checksum(const LR_PT* root) {
         pt = next;
         break;
       }
-      pt = lr_pt_parent(pt);
+      pt = lr_pt_up(pt);  // pt is the last child
     }
   }
   return h;

@@ -27,10 +27,7 @@ namespace tavo {
 
 namespace {
 
-struct TAVO_POS {
-  int64_t line;    // from 1
-  int64_t column;  // from 1, in bytes
-};
+using TAVO_POS = LR_POS;
 
 inline bool tavo__visible(const LR_PT* pt) {
   const LR2_RC* rc = lr_pt_rc(pt);
@@ -65,19 +62,6 @@ void tavo__walk(LR_PT* root, Enter enter, Leave leave) {
   }
 }
 
-// Line and column after the bytes `s` to `e`, starting at `at`.
-TAVO_POS tavo__advance(TAVO_POS at, const char* s, const char* e) {
-  for (const char* q = s; q < e; ++q) {
-    if (*q == '\n') {
-      ++at.line;
-      at.column = 1;
-    } else {
-      ++at.column;
-    }
-  }
-  return at;
-}
-
 // The positions of the nodes printed (visible, below no hidden node), in pre-order; see
 // note [node positions].
 std::vector<TAVO_POS> tavo__positions(const LR_P* p, LR_PT* root) {
@@ -90,22 +74,16 @@ std::vector<TAVO_POS> tavo__positions(const LR_P* p, LR_PT* root) {
     if (hidden == nullptr) at.push_back(end);
     const char* t = lr_pt_text(pt);
     if (t == nullptr) return true;
-    TAVO_POS begin = end;
-    if (lr_pt_lines(pt) > 0) {
-      begin.line += lr_pt_lines(pt);
-      begin.column = lr_pt_chars(pt) + 1;
-    } else {
-      begin.column += lr_pt_chars(pt);
-    }
+    TAVO_POS begin = lr_pt_begin(pt, end);
     for (; waiting < at.size(); ++waiting) at[waiting] = begin;
-    end = tavo__advance(begin, t, t + std::strlen(t));
+    end = lr_pos_after(begin, t, t + std::strlen(t));
     return true;
   };
   auto leave = [&](LR_PT* pt) {
     if (pt == hidden) hidden = nullptr;
   };
   tavo__walk(root, enter, leave);
-  TAVO_POS last = tavo__advance(TAVO_POS{1, 1}, p->text, p->end);
+  TAVO_POS last = lr_pos_after(TAVO_POS{1, 1}, p->text, p->end);
   for (; waiting < at.size(); ++waiting) at[waiting] = last;
   return at;
 }
@@ -387,7 +365,7 @@ void tavo_tree_print(LR_P* p, const char* file, TAVO_TREE format, FILE* f) {
 
 void tavo_check_print(LR_P* p, const char* file, FILE* f) {
   const char* at = p->error_text != nullptr ? p->error_text : p->end;
-  TAVO_POS pos = tavo__advance(TAVO_POS{1, 1}, p->text, at);
+  TAVO_POS pos = lr_pos_after(TAVO_POS{1, 1}, p->text, at);
   // The error report's list: the non terminals (by description where they have one), then the
   // characters; none at all is the report's "End of file expected".
   std::vector<std::string> items;

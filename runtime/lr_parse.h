@@ -117,6 +117,34 @@ inline LR_PT* lr_pt_preorder_next(const LR_PT* pt, const LR_PT* root) {
     if (pt == nullptr || pt == root) return nullptr;
   }
 }
+// A place in the text: line and column, both from 1; a column counts bytes.
+struct LR_POS {
+  int64_t line;
+  int64_t column;
+};
+
+// The place after the bytes from `s` to `e` when they start at `at`.
+inline LR_POS lr_pos_after(LR_POS at, const char* s, const char* e) {
+  for (const char* q = s; q < e; ++q) {
+    if (*q == '\n') {
+      ++at.line;
+      at.column = 1;
+    } else {
+      ++at.column;
+    }
+  }
+  return at;
+}
+
+// Where the string node `pt` begins when the string before it ends at `end` ({1, 1} for the
+// first string of a text): its white-space counters say what was skipped before it, `lines`
+// line feeds, then `chars` characters after the last of them (all of them when there was
+// none).
+inline LR_POS lr_pt_begin(const LR_PT* pt, LR_POS end) {
+  if (pt->lines > 0) return {end.line + pt->lines, int64_t{pt->chars} + 1};
+  return {end.line, end.column + pt->chars};
+}
+
 // Hangs `child` (a node without parent) below `parent` as its last child, walking the children
 // already there; for trees built by hand. `parent` must not be a string node.
 inline void lr_pt_append(LR_PT* parent, LR_PT* child) {

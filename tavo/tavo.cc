@@ -110,31 +110,16 @@ struct TreeData {
     } else {
       wide.slots.assign(slots, {nullptr, 0, 0});
     }
-    int64_t line = 1;
-    int64_t column = 1;  // where the next character after the last string stands
+    LR_POS end{1, 1};  // where the next character after the last string stands
     std::vector<const LR_PT*> waiting;
     LR_PT* pt = root;
     for (;;) {
       if (const char* t = lr_pt_text(pt)) {
-        int32_t lines = lr_pt_lines(pt);
-        int32_t chars = lr_pt_chars(pt);
-        if (lines > 0) {
-          line += lines;
-          column = chars + 1;
-        } else {
-          column += chars;
-        }
-        for (const LR_PT* w : waiting) put(w, line, column);
+        LR_POS begin = lr_pt_begin(pt, end);
+        for (const LR_PT* w : waiting) put(w, begin.line, begin.column);
         waiting.clear();
-        put(pt, line, column);
-        for (; *t != '\0'; ++t) {
-          if (*t == '\n') {
-            ++line;
-            column = 1;
-          } else {
-            ++column;
-          }
-        }
+        put(pt, begin.line, begin.column);
+        end = lr_pos_after(begin, t, t + std::strlen(t));
       } else {
         waiting.push_back(pt);
       }
@@ -145,7 +130,7 @@ struct TreeData {
       // Leave the node and every ancestor whose last child it closes.
       for (;;) {
         if (!waiting.empty() && waiting.back() == pt) {
-          put(pt, line, column);
+          put(pt, end.line, end.column);
           waiting.pop_back();
         }
         if (pt == root) return;
@@ -153,7 +138,7 @@ struct TreeData {
           pt = next;
           break;
         }
-        pt = lr_pt_parent(pt);  // pt is the last child: no sibling to walk over
+        pt = lr_pt_up(pt);  // pt is the last child: its sibling word holds the parent
       }
     }
   }
@@ -181,15 +166,9 @@ void tavo__describe_error(TreeData* d) {
   ParseError& e = d->error;
   const char* at = p->error_text != nullptr ? p->error_text : p->text;
   e.offset = static_cast<size_t>(at - p->text);
-  e.line = 1;
-  const char* line_start = p->text;
-  for (const char* c = p->text; c < at; ++c) {
-    if (*c == '\n') {
-      ++e.line;
-      line_start = c + 1;
-    }
-  }
-  e.column = (at - line_start) + 1;
+  const LR_POS q = lr_pos_after(LR_POS{1, 1}, p->text, at);
+  e.line = q.line;
+  e.column = q.column;
   LR2_NT* nt = nullptr;
   for (Xt* q = x_tree_do_first(&p->EXPECTED, &nt); q != nullptr; q = x_tree_do_next(q, &nt)) {
     e.expected.emplace_back(nt->name);
@@ -485,7 +464,7 @@ Preorder::iterator& Preorder::iterator::operator++() noexcept {
       pt_ = next;
       return *this;
     }
-    pt_ = lr_pt_parent(pt_);
+    pt_ = lr_pt_up(pt_);  // the last child: its sibling word holds the parent
     --depth_;
   }
   pt_ = nullptr;
