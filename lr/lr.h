@@ -383,6 +383,11 @@ struct LR {
                             // (compile area); phase 0207 walks these instead of every state
   int32_t reactings;        // states in `reacting`
   int32_t reacting_room;    // slots of `reacting`
+  LR_REACTING* moved;       // the states of `reacting` that were identified with another state
+                            // after their expansion began (phase 0206; compile area): the only
+                            // ones whose reactions phase 0207 moves onto their identities
+  int32_t moveds;           // states in `moved`
+  int32_t moved_room;       // slots of `moved`
   LR_S** scratch_users;     // phase 0206: the states with a tree in the scratch area (bundles or
                             // closure marks), in the scratch area itself
   int32_t scratch_usings;   // states in `scratch_users`

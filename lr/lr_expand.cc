@@ -309,7 +309,11 @@ void lr__identify(LR* lr, LR__RUN* run, LR__FRAME* F) {
   if (!f) return;
   tavo_assert(f->identify == f);  // every state of the index is its own identity
   F->fresh = !e->complete;
-  if (!F->fresh && f != e) run->epoch++;  // walks through e now go on from f
+  if (!F->fresh && f != e) {
+    run->epoch++;  // walks through e now go on from f
+    // Reactions are recorded on identities only, so e's tree (if any) is complete now.
+    if (e->REACTION) lr_note_moved(lr, e);
+  }
   e->identify = f;
   lr->ISTATES++;
   F->e = e;

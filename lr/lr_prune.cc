@@ -11,6 +11,7 @@
 #include "lr/lr_mess.h"
 #include "lr/lr_state.h"
 #include "support/m.h"
+#include "support/tavo_assert.h"
 
 namespace tavo {
 
@@ -135,10 +136,20 @@ void lr__record_reduce_shift(LR* lr, LR_S* S, LR_A* A, const char* text) {
   A->from->error = 1;
 }
 
+// Whether some terminal table is there on both sides: without one a level has no pair to
+// take and records nothing.
+bool lr__tables_meet(const LR_S* C, const LR_S* c) {
+  for (int32_t t = 0; t < LR__TABLES; t++) {
+    if (C->t[t] && c->t[t]) return true;
+  }
+  return false;
+}
+
 // Pushes the level for `C` and `c` at `l` characters, unless a recursive search would return
-// from it at once or is known to record nothing there. Returns the new depth.
+// from it at once or is known to record nothing there. Returns the new depth. A pair without
+// tables that meet is not noted as quiet: the test costs less than the lookup.
 int32_t lr__enter(LR* lr, LR__SEARCH* s, int32_t depth, LR_S* C, LR_S* c, int32_t l) {
-  if (l >= LR__TEXT_MAX || lr__known_quiet(s, C, c, l)) return depth;
+  if (l >= LR__TEXT_MAX || !lr__tables_meet(C, c) || lr__known_quiet(s, C, c, l)) return depth;
   LR__LEVEL*& L = s->level[depth];
   if (!L) L = m_new<LR__LEVEL>(s->m);
   L->C = C;
@@ -341,19 +352,18 @@ void lr_required(LR_S* S) {
   m_close(w.m);
 }
 
-// Only the states in `LR::reacting` have reactions; they are taken in state number order, the
-// order of `LR::STATE`.
+// Only the states in `LR::reacting` have reactions, and of them only those in `LR::moved` are
+// not their own identities; both are taken in state number order, the order of `LR::STATE`.
 void lr_reduce_states(LR* lr) {
   lr_status.store(lr_status_reduce_states_text);
   const auto by_number = [](const LR_REACTING& a, const LR_REACTING& b) {
     return a.states < b.states;
   };
-  std::sort(lr->reacting, lr->reacting + lr->reactings, by_number);
-  const int32_t reactings = lr->reactings;
-  for (int32_t i = 0; i < reactings; i++) {
-    LR_S* S = lr->reacting[i].S;
-    if (S->identify == S) continue;
+  std::sort(lr->moved, lr->moved + lr->moveds, by_number);
+  for (int32_t i = 0; i < lr->moveds; i++) {
+    LR_S* S = lr->moved[i].S;
     LR_S* I = S->identify;
+    tavo_assert(I != S && I->identify == I);
     if (!I->REACTION) lr_new_reactions(lr, I);
     LR_A* A = nullptr;
     for (Xt* q = x_tree_do_first(S->REACTION, &A); q; q = x_tree_do_next(q, &A)) {
@@ -361,15 +371,21 @@ void lr_reduce_states(LR* lr) {
       if (!x_tree_get_int(I->REACTION, key)) lr__put_reaction(lr, I->REACTION, A, key);
     }
   }
-  LR_REACTING* end = std::remove_if(lr->reacting, lr->reacting + lr->reactings,
-                                    [](const LR_REACTING& r) { return r.S->identify != r.S; });
-  std::sort(lr->reacting, end, by_number);
-  lr->reactings = static_cast<int32_t>(end - lr->reacting);
+  std::sort(lr->reacting, lr->reacting + lr->reactings, by_number);
+  int32_t kept = 0;
+  for (int32_t i = 0, m = 0; i < lr->reactings; i++) {  // both lists ascend by number
+    const LR_REACTING r = lr->reacting[i];
+    while (m < lr->moveds && lr->moved[m].states < r.states) m++;
+    if (m < lr->moveds && lr->moved[m].states == r.states) continue;
+    lr->reacting[kept++] = r;
+  }
+  lr->reactings = kept;
   char text[LR_SHIFT_TEXT_SIZE] = {};
   LR__SEARCH s;
   lr__search_open(&s);
   for (int32_t i = 0; i < lr->reactings; i++) {
     LR_S* S = lr->reacting[i].S;
+    if (!S->t[0] && !S->t[1]) continue;  // no pair of tables can meet from here
     LR_A* A = nullptr;
     for (Xt* q = x_tree_do_first(S->REACTION, &A); q; q = x_tree_do_next(q, &A)) {
       const LR_NT* nt = A->rc ? A->rc->nt : nullptr;

@@ -189,18 +189,31 @@ void lr_use_scratch(LR* lr, LR_S* S) {
   lr->scratch_users[lr->scratch_usings++] = S;
 }
 
+namespace {
+
+// Appends `S` to a list of states by number whose slots double in the compile area.
+void lr__note_state(LR* lr, LR_REACTING** list, int32_t* n, int32_t* room, LR_S* S) {
+  if (*n == *room) {
+    if (*room > INT32_MAX / 2) m_fatal_out_of_memory();
+    const int32_t more = *room ? *room * 2 : 1024;
+    LR_REACTING* v = m_new_array<LR_REACTING>(lr->m, static_cast<size_t>(more));
+    if (*n) std::memcpy(v, *list, sizeof(LR_REACTING) * static_cast<size_t>(*n));
+    *list = v;
+    *room = more;
+  }
+  (*list)[(*n)++] = LR_REACTING{S->states, S};
+}
+
+}  // namespace
+
 void lr_new_reactions(LR* lr, LR_S* S) {
   S->REACTION = m_new<XT>(lr->m);
   S->REACTION->d = S;
-  if (lr->reactings == lr->reacting_room) {
-    if (lr->reacting_room > INT32_MAX / 2) m_fatal_out_of_memory();
-    const int32_t room = lr->reacting_room ? lr->reacting_room * 2 : 1024;
-    LR_REACTING* v = m_new_array<LR_REACTING>(lr->m, static_cast<size_t>(room));
-    if (lr->reactings) std::memcpy(v, lr->reacting, sizeof(LR_REACTING) * lr->reactings);
-    lr->reacting = v;
-    lr->reacting_room = room;
-  }
-  lr->reacting[lr->reactings++] = LR_REACTING{S->states, S};
+  lr__note_state(lr, &lr->reacting, &lr->reactings, &lr->reacting_room, S);
+}
+
+void lr_note_moved(LR* lr, LR_S* S) {
+  lr__note_state(lr, &lr->moved, &lr->moveds, &lr->moved_room, S);
 }
 
 void lr_reduction(LR* lr, LR_S* S, LR_A* A, LR_R* R) {

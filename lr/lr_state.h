@@ -154,6 +154,9 @@ void lr_use_scratch(LR* lr, LR_S* S);
 // Gives `S` its (empty) reaction tree and notes it in `LR::reacting`.
 void lr_new_reactions(LR* lr, LR_S* S);
 
+// Notes in `LR::moved` that `S`, which has a reaction tree, is no longer its own identity.
+void lr_note_moved(LR* lr, LR_S* S);
+
 // --- State expansion (phase 0206) ---
 
 // Expands `S` and, depth first, every state it reaches that is not complete yet: kernel
