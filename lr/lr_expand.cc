@@ -534,12 +534,15 @@ void lr_expand_states(LR* lr) {
   rc->nt = start;
   rc->line_number = start->line_number;
   lr->mc = m_open(LR_SCRATCH_SIZE);
+  m_ahead(lr->m);  // note [blocks ahead]: a large machine takes its memory in this phase
+  m_ahead(lr->mc);
   lr->start_state = lr_create_state(lr);
   lr->end_state = lr_create_nt_action(lr, lr->start_state, rc);
   lr_expand_state(lr, lr->start_state);
   lr__forget_scratch(lr);
   m_close(lr->mc);
   lr->mc = nullptr;
+  m_ahead_end(lr->m);
 }
 
 }  // namespace tavo

@@ -15,12 +15,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/mman.h>
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <condition_variable>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "support/u.h"
 
@@ -61,10 +67,92 @@ constexpr int64_t LATER_NATIVE =
 // The smallest multiple of M_PAGE that holds `n` bytes plus `extra`.
 int64_t page_block(int64_t n, int64_t extra) { return ((n + extra - 1) / M_PAGE + 1) * M_PAGE; }
 
+// note [blocks ahead]: a large compile fills its set with a gigabyte of records, and the
+// kernel's work of handing out their pages (a fault per page, zeroing) is about a fifth of the
+// compile. For a set that asked for it (m_ahead) a helper thread obtains the next block and
+// makes its pages present (MADV_POPULATE_WRITE; the zero content stays as it is) while the
+// current block is filled, so that work runs beside the compile instead of inside it. A block
+// made ahead has the length every later block of the set has then; add_block takes it when it
+// is ready and otherwise obtains one itself, as does any request longer than a block. The
+// helper obtains blocks within the memory budget; a refusal only means that none is ready.
+constexpr int kPopulateWrite = 23;  // MADV_POPULATE_WRITE (Linux 5.14); refused by older kernels
+
+void* area(size_t size, bool fatal);
+
+struct m_ahead_helper {
+  std::mutex mu;
+  std::condition_variable cv;
+  size_t length = 0;      // bytes of a block made ahead (native header included)
+  void* ready = nullptr;  // a block made ahead and not yet taken
+  bool want = true;       // the next block is to be made
+  bool stop = false;
+  std::thread th;
+
+  explicit m_ahead_helper(size_t n) : length(n), th([this] { run(); }) {}
+  ~m_ahead_helper() {
+    {
+      std::lock_guard<std::mutex> hold(mu);
+      stop = true;
+    }
+    cv.notify_one();
+    th.join();
+    m_free_area(ready);
+  }
+  // The block made ahead, or null when it is not ready; asks for the next one either way.
+  void* take() {
+    void* b = nullptr;
+    {
+      std::lock_guard<std::mutex> hold(mu);
+      b = ready;
+      ready = nullptr;
+      want = true;
+    }
+    cv.notify_one();
+    return b;
+  }
+  void run() {
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> hold(mu);
+        cv.wait(hold, [this] { return stop || (want && !ready); });
+        if (stop) return;
+        want = false;
+      }
+      void* b = area(length, false);
+      if (b) {
+        const uintptr_t from = (reinterpret_cast<uintptr_t>(b) + M_PAGE - 1) & ~uintptr_t{M_PAGE - 1};
+        const uintptr_t to = (reinterpret_cast<uintptr_t>(b) + length) & ~uintptr_t{M_PAGE - 1};
+        if (to > from) (void)::madvise(reinterpret_cast<void*>(from), to - from, kPopulateWrite);
+      }
+      std::lock_guard<std::mutex> hold(mu);
+      if (stop) {
+        m_free_area(b);
+        return;
+      }
+      ready = b;
+    }
+  }
+};
+
+// Starts the helper when the set asked for one and has grown large enough; a system without
+// a thread to be had leaves the set as it was.
+void start_ahead(M* p) {
+  if (p->ahead || !p->ahead_asked || p->alloc_bytes < M_AHEAD_FROM) return;
+  if (p->size < M_AHEAD_BLOCK) p->size = M_AHEAD_BLOCK;  // later blocks only; the first is full
+  try {
+    p->ahead = new m_ahead_helper(static_cast<size_t>(LATER_NATIVE + p->size + M_AREA_HEADER));
+  } catch (const std::system_error&) {
+    p->ahead = nullptr;
+  }
+}
+
 // Starts a new block for a request of `size` bytes and makes it the set's current block.
 m* add_block(M* p, int64_t size) {
+  start_ahead(p);
   int64_t b = size <= p->size ? p->size + M_AREA_HEADER : page_block(size, M_AREA_HEADER);
-  char* blk = static_cast<char*>(m_alloc_area(static_cast<size_t>(LATER_NATIVE + b)));
+  char* blk = nullptr;
+  if (p->ahead && size <= p->size) blk = static_cast<char*>(static_cast<m_ahead_helper*>(p->ahead)->take());
+  if (!blk) blk = static_cast<char*>(m_alloc_area(static_cast<size_t>(LATER_NATIVE + b)));
   m* a = reinterpret_cast<m*>(blk);
   a->x.d = a;
   a->at = blk + LATER_NATIVE + M_AREA_HEADER;
@@ -173,9 +261,16 @@ void m_set_limit(size_t bytes) {
 
 size_t m_memory_used() { return budget_used.load(std::memory_order_relaxed); }
 
-void* m_alloc_area(size_t size) {
-  if (size > MAX_SYSTEM_BLOCK) m_fatal_out_of_memory();
-  if (budget_used.load(std::memory_order_relaxed) + size > m__limit()) m_fatal_out_of_memory();
+namespace {
+
+// A zero-filled block, or (unless `fatal`) null where m_alloc_area would end the process.
+void* area(size_t size, bool fatal) {
+  const auto refuse = [fatal]() -> void* {
+    if (fatal) m_fatal_out_of_memory();
+    return nullptr;
+  };
+  if (size > MAX_SYSTEM_BLOCK) return refuse();
+  if (budget_used.load(std::memory_order_relaxed) + size > m__limit()) return refuse();
   if (size == 0) size = 1;
   void* b = std::calloc(1, size);
   if (b && reinterpret_cast<uintptr_t>(b) % ALIGN != 0) {
@@ -184,10 +279,14 @@ void* m_alloc_area(size_t size) {
     if (::posix_memalign(&b, ALIGN, size) != 0) b = nullptr;
     if (b) std::memset(b, 0, size);
   }
-  if (!b) m_fatal_out_of_memory();
+  if (!b) return refuse();
   budget_used.fetch_add(::malloc_usable_size(b), std::memory_order_relaxed);
   return b;
 }
+
+}  // namespace
+
+void* m_alloc_area(size_t size) { return area(size, true); }
 
 void m_free_area(void* at) {
   if (!at) return;
@@ -238,8 +337,20 @@ void* m_alloc_aligned(M* p, int64_t size, int64_t align) {
   return serve(p, a, size);
 }
 
+void m_ahead(M* p) {
+  p->ahead_asked = true;
+  start_ahead(p);
+}
+
+void m_ahead_end(M* p) {
+  delete static_cast<m_ahead_helper*>(p->ahead);
+  p->ahead = nullptr;
+  p->ahead_asked = false;
+}
+
 void m_close(M* p) {
   if (!p) return;
+  m_ahead_end(p);
   for (Xl* l = p->x.l; l;) {
     Xl* prev = l->p;
     m_free_area(l->d);

@@ -82,7 +82,7 @@ static_assert(sizeof(m_file_header) == M_AREA_HEADER, "the area header of a file
 struct M {
   XL x;                 // the blocks added after the first one, in the order added; x.d = this set
   int64_t size;         // usable bytes of the first block; also of every later block unless one
-                        // request needs more
+                        // request needs more (at least M_AHEAD_BLOCK once blocks are made ahead)
   m* last;              // the block requests are served from (the most recent one)
   int64_t alloc_used;   // bytes handed out plus all headers: 64 at the start, + 28 per added
                         // block, + every request (alignment padding of m_new included)
@@ -92,6 +92,8 @@ struct M {
   char* base;           // the set base: first byte of the set header image; records from
                         // base + M_RECORDS
   m first;              // area header of the first block
+  bool ahead_asked;     // m_ahead was called: blocks are made ahead once the set is large
+  void* ahead;          // the helper of note [blocks ahead] (support/m.cc); null when none runs
 };
 
 // Removes the temporary files of the output files being written (u_out_remove_temporaries_now),
@@ -124,6 +126,15 @@ M* m_open(int64_t size);
 // multiple of 4096 holding size + 28 when the request needs more) and the old block's rest is
 // never used. A negative or impossibly large request counts as refused memory.
 void* m_alloc(M* p, int64_t size);
+
+// From now on, once the set holds M_AHEAD_FROM bytes, a helper thread obtains its next block and
+// makes its pages present while the current one is filled (note [blocks ahead]); later blocks
+// are then at least M_AHEAD_BLOCK bytes long. m_ahead_end stops the helper (m_close does too);
+// the set stays usable either way. Without a thread to be had the set works as before.
+inline constexpr int64_t M_AHEAD_FROM = int64_t{64} << 20;
+inline constexpr int64_t M_AHEAD_BLOCK = int64_t{8} << 20;
+void m_ahead(M* p);
+void m_ahead_end(M* p);
 
 // Like m_alloc, but the result is a multiple of `align` (a power of two, at most 16); the
 // padding skipped is counted in alloc_used.
