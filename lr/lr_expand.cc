@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "lr/lr_mess.h"
 #include "lr/lr_state.h"
@@ -57,9 +58,12 @@ LR_A* lr__action_over(const LR_S* S, const LR_RC* rc) {
 // item in key order), as a hash table with open addressing in the scratch area, so that a
 // lookup costs one walk of the looked-up kernel and, as a rule, one comparison, however many
 // kernels there are. An equal kernel keeps the first state entered.
+struct LR__CHAINS;
+
 struct LR__SLOT {
-  uint64_t hash;  // of the kernel of `S`
-  LR_S* S;        // null: a free slot
+  uint64_t hash;              // of the kernel of `S`
+  LR_S* S;                    // null: a free slot
+  const LR__CHAINS* chains;   // what the closure of `S` built as terminal chains
 };
 
 struct LR__INDEX {
@@ -106,18 +110,159 @@ void lr__index_grow(LR* lr, LR__INDEX* x) {
   }
 }
 
-LR_S* lr__index_find(const LR__INDEX* x, LR_S* e) {
-  return x->slot ? lr__index_slot(x, e, lr__kernel_hash(e))->S : nullptr;
+// The slot of the kernel equal to e's, or null.
+const LR__SLOT* lr__index_get(const LR__INDEX* x, const LR_S* e) {
+  if (!x->slot) return nullptr;
+  const LR__SLOT* s = lr__index_slot(x, e, lr__kernel_hash(e));
+  return s->S ? s : nullptr;
 }
 
-void lr__index_enter(LR* lr, LR__INDEX* x, LR_S* S) {
+LR_S* lr__index_find(const LR__INDEX* x, LR_S* e) {
+  const LR__SLOT* s = lr__index_get(x, e);
+  return s ? s->S : nullptr;
+}
+
+void lr__index_enter(LR* lr, LR__INDEX* x, LR_S* S, const LR__CHAINS* chains) {
   if (!x->slot || (x->count + 1) * 2 > x->mask + 1) lr__index_grow(lr, x);
   const uint64_t h = lr__kernel_hash(S);
   LR__SLOT* s = lr__index_slot(x, S, h);
   if (s->S) return;
   s->hash = h;
   s->S = S;
+  s->chains = chains;
   x->count++;
+}
+
+// --- Deferred terminal chains ---
+
+// note [deferred chains]: most expansions of a large machine are of states whose kernel is
+// already indexed (the replay walks reach them before their parent identifies them), and such
+// a state, once identified with the indexed one, is never read again: walks go on from its
+// identity, the reach walk follows identities only. Its closure is the closure of the indexed
+// state K over again (the same kernel components, taken in the same order from empty marks and
+// tables), so its terminal chains make the same number of states and terminal actions, call
+// by call, as K's did. Where K's chains raised no message and none of their end states got a
+// terminal table (so no reduce-shift search can start from one), the chains of such a state
+// are not built: each call takes its state and terminal action numbers, as building would, and
+// is remembered. A state that is still its own identity when the expansion ends gets its chains
+// built then, call by call from the remembered numbers, with the reductions at their ends: the
+// records, numbers and reactions it would have had. The others' chain records never exist; the
+// counts of removed states and terminal actions come out the same, as they count numbers taken.
+
+// What one closure's call of lr_terminal made.
+struct LR__CHAIN_CALL {
+  int32_t states;  // new states
+  int32_t ats;     // new terminal actions
+};
+
+// The terminal chains of the closure of an indexed state, in call order.
+struct LR__CHAINS {
+  const LR__CHAIN_CALL* call;
+  int32_t calls;
+  bool deferrable;  // no message was raised and no chain end has a terminal table
+};
+
+// A call not made: the first state and terminal action numbers it took.
+struct LR__DEFERRED_CALL {
+  LR_R* r;
+  LR_A* A;
+  int32_t states;
+  int32_t ats;
+};
+
+// The calls not made for the closure of `S`.
+struct LR__DEFERRED {
+  LR__DEFERRED* next;
+  LR_S* S;
+  LR__DEFERRED_CALL* call;
+  int32_t calls;
+};
+
+// The closure being built: either recording its chains (`record`), or taking the numbers of the
+// chains of an equal kernel's closure (`replay`) into `deferred`.
+struct LR__CLOSING {
+  const LR__CHAINS* replay;  // null: chains are built
+  int32_t next;              // replay: the next call
+  LR__DEFERRED* deferred;    // replay: where the calls go
+  bool record;               // build: keep what each call made
+  bool quiet;                // build: no message so far
+  LR__CHAIN_CALL* made;      // build: the calls so far (scratch area, doubling)
+  LR_S** ends;               // build: the chain end of each call
+  int32_t calls;
+  int32_t room;
+};
+
+void lr__closing_note(LR* lr, LR__CLOSING* c, LR__CHAIN_CALL made, LR_S* end) {
+  if (c->calls == c->room) {
+    if (c->room > INT32_MAX / 2) m_fatal_out_of_memory();
+    const int32_t room = c->room ? c->room * 2 : 64;
+    LR__CHAIN_CALL* v = m_new_array<LR__CHAIN_CALL>(lr->mc, static_cast<size_t>(room));
+    LR_S** e = m_new_array<LR_S*>(lr->mc, static_cast<size_t>(room));
+    if (c->calls) {
+      std::memcpy(v, c->made, sizeof(LR__CHAIN_CALL) * static_cast<size_t>(c->calls));
+      std::memcpy(e, c->ends, sizeof(LR_S*) * static_cast<size_t>(c->calls));
+    }
+    c->made = v;
+    c->ends = e;
+    c->room = room;
+  }
+  c->made[c->calls] = made;
+  c->ends[c->calls] = end;
+  c->calls++;
+}
+
+// The chains the recording closure `c` made, or null when there were none.
+const LR__CHAINS* lr__closing_chains(LR* lr, const LR__CLOSING* c) {
+  if (!c->record || c->calls == 0) return nullptr;
+  LR__CHAINS* k = m_new<LR__CHAINS>(lr->mc);
+  k->call = c->made;
+  k->calls = c->calls;
+  k->deferrable = c->quiet;
+  for (int32_t i = 0; i < c->calls && k->deferrable; i++) {
+    if (c->ends[i]->t[0] || c->ends[i]->t[1]) k->deferrable = false;
+  }
+  return k;
+}
+
+// The chain of rule `r` from `S`, with the reduction at its end: built (and noted when the
+// closure records), or, when the closure replays an equal kernel's chains, its numbers taken.
+void lr__chain(LR* lr, LR_S* S, LR_A* A, LR_R* r, LR__CLOSING* c) {
+  if (c && c->replay) {
+    tavo_assert(c->next < c->replay->calls);  // note [deferred chains]: the same calls
+    const LR__CHAIN_CALL made = c->replay->call[c->next++];
+    LR__DEFERRED* d = c->deferred;
+    d->call[d->calls++] = LR__DEFERRED_CALL{r, A, lr->STATES, lr->ACTIONS_T};
+    if (lr->STATES > INT32_MAX - made.states || lr->ACTIONS_T > INT32_MAX - made.ats) {
+      m_fatal_out_of_memory();
+    }
+    lr->STATES += made.states;
+    lr->ACTIONS_T += made.ats;
+    return;
+  }
+  const int32_t states = lr->STATES;
+  const int32_t ats = lr->ACTIONS_T;
+  const LR_ERROR* pending = lr->PERROR;
+  LR_S* end = lr_terminal(lr, S, r, A->rc);
+  lr_reduction(lr, end, A, r);
+  if (!c || !c->record) return;
+  if (lr->PERROR != pending) c->quiet = false;
+  lr__closing_note(lr, c, LR__CHAIN_CALL{lr->STATES - states, lr->ACTIONS_T - ats}, end);
+}
+
+void lr__expand_nt(LR* lr, LR_S* S, LR__CLOSING* c);
+
+// Builds the chains a deferred closure left out, with the numbers they took.
+void lr__build_deferred(LR* lr, const LR__DEFERRED* d) {
+  const int32_t states = lr->STATES;
+  const int32_t ats = lr->ACTIONS_T;
+  for (int32_t i = 0; i < d->calls; i++) {
+    const LR__DEFERRED_CALL& k = d->call[i];
+    lr->STATES = k.states;
+    lr->ACTIONS_T = k.ats;
+    lr_reduction(lr, lr_terminal(lr, d->S, k.r, k.A->rc), k.A, k.r);
+  }
+  lr->STATES = states;
+  lr->ACTIONS_T = ats;
 }
 
 void lr__conflict(LR* lr, LR_ERROR_CONFLICT* field, int32_t* counter, LR_RC* on, LR_RC* off) {
@@ -186,7 +331,7 @@ void lr__open(LR* lr, XT* open, LR_A* A) {
 
 // Adds the rules of A's non terminal to the closure of S: each first component gets its action
 // (new ones go into `open`) and a bundle, or its terminal chain and reduction.
-void lr__close_over(LR* lr, LR_S* S, LR_A* A, XT* open) {
+void lr__close_over(LR* lr, LR_S* S, LR_A* A, XT* open, LR__CLOSING* c) {
   for (LR_R* r : x_list_items<LR_R>(&A->rc->nt->R)) {
     LR_RC* rc = x_data<LR_RC>(r->RC.f);
     if (!rc) continue;
@@ -202,7 +347,7 @@ void lr__close_over(LR* lr, LR_S* S, LR_A* A, XT* open) {
       }
       (void)lr_create_bundle(lr, e, rc, A);
     } else if (rc->t) {
-      lr_reduction(lr, lr_terminal(lr, S, r, A->rc), A, r);
+      lr__chain(lr, S, A, r, c);
     }
   }
 }
@@ -266,6 +411,7 @@ struct LR__RUN {
   LR__FRAME* free_frames;  // finished frames for reuse
   uint32_t epoch;          // from 1; see the note above
   LR__INDEX index;         // the identification index
+  LR__DEFERRED* deferred;  // note [deferred chains]: the closures that left their chains out
 };
 
 Xt* lr__first(const XT* t) {
@@ -291,9 +437,28 @@ LR__FRAME* lr__begin(LR* lr, LR_S* S, LR__FRAME* up, LR__RUN* run) {
   F->S = S;
   tavo_assert(S->identify == S);  // a state being expanded is its own identity
   S->complete = 1;
+  // note [deferred chains]: only a state without a loop action keeps its kernel through its
+  // expansion (no action of it leads back to it), so only then do equal kernels at the start
+  // mean equal closures.
+  LR__CLOSING c{};
+  if (!S->NT->td) {
+    const LR__SLOT* equal = lr__index_get(&run->index, S);
+    if (!equal) {
+      c.record = c.quiet = true;
+    } else if (equal->chains && equal->chains->deferrable) {
+      c.replay = equal->chains;
+      LR__DEFERRED* d = m_new<LR__DEFERRED>(lr->mc);
+      d->S = S;
+      d->call = m_new_array<LR__DEFERRED_CALL>(lr->mc, static_cast<size_t>(c.replay->calls));
+      d->next = run->deferred;
+      run->deferred = d;
+      c.deferred = d;
+    }
+  }
   lr_expand_bundle(lr, S);
-  lr_expand_nt(lr, S);
-  lr__index_enter(lr, &run->index, S);
+  lr__expand_nt(lr, S, &c);
+  tavo_assert(!c.replay || c.next == c.replay->calls);
+  lr__index_enter(lr, &run->index, S, lr__closing_chains(lr, &c));
   F->step = LR__IDENTIFY;
   F->an = lr__first(S->NT);
   return F;
@@ -475,7 +640,11 @@ void lr_expand_bundle(LR* lr, LR_S* S) {
   }
 }
 
-void lr_expand_nt(LR* lr, LR_S* S) {
+void lr_expand_nt(LR* lr, LR_S* S) { lr__expand_nt(lr, S, nullptr); }
+
+namespace {
+
+void lr__expand_nt(LR* lr, LR_S* S, LR__CLOSING* c) {
   // note [closure passes]: a pass visits the actions of S in name order, skipping those whose
   // non terminal is marked, and reaches the actions it makes with greater names; another pass
   // follows while actions were made. Marks are never taken back, so the actions still to visit
@@ -491,13 +660,15 @@ void lr_expand_nt(LR* lr, LR_S* S) {
     while (q) {
       A = x_data<LR_A>(q);
       lr__mark(lr, S, A->rc->nt);
-      lr__close_over(lr, S, A, &open);
+      lr__close_over(lr, S, A, &open, c);
       Xt* next = lr__next(q);
       (void)x_tree_ext_balance(q);
       q = next;
     }
   }
 }
+
+}  // namespace
 
 void lr_locate_final_error(LR* lr, LR_S* S, LR_RC* RC) {
   if (lr->errors.final.count == 0) {
@@ -508,7 +679,7 @@ void lr_locate_final_error(LR* lr, LR_S* S, LR_RC* RC) {
 }
 
 void lr_expand_state(LR* lr, LR_S* S) {
-  LR__RUN run{nullptr, 1, {}};
+  LR__RUN run{nullptr, 1, {}, nullptr};
   LR__FRAME* top = lr__begin(lr, S, nullptr, &run);
   while (top) {
     if (LR_S* next = lr__resume(lr, &run, top)) {
@@ -520,6 +691,9 @@ void lr_expand_state(LR* lr, LR_S* S) {
     top = top->up;
     done->up = run.free_frames;
     run.free_frames = done;
+  }
+  for (const LR__DEFERRED* d = run.deferred; d; d = d->next) {
+    if (d->S->identify == d->S) lr__build_deferred(lr, d);  // note [deferred chains]
   }
 }
 
