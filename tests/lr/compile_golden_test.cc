@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -114,6 +115,55 @@ TEST(CompileGolden, LargeGrammarsByHash) {
     compile_in(g);
     ASSERT_EQ(files.size(), std::size(kOutputs));
     for (const auto& [f, want] : files) {
+      SCOPED_TRACE(f);
+      const std::string got = read_file(dir.file(f));
+      EXPECT_EQ(got.size(), want.size);
+      EXPECT_EQ(hex(fnv1a(got)), want.hash);
+    }
+  }
+}
+
+// The expression grammar with one change that makes the closures of equal kernels raise a
+// message in their terminal chains (two operators of a level with one string: 0017), or end a
+// chain in a state that has a terminal table (an operator that is the prefix of the others of
+// its level). Their states whose kernels were already indexed must build their chains as every
+// state does; the files were recorded before such states could leave them out.
+TEST(CompileGolden, ChainsOfEqualKernelsThatMustBeBuilt) {
+  struct Case {
+    const char* name;
+    const char* from;
+    const char* to;
+    bool severe;
+    std::map<std::string, Recorded> files;
+  };
+  const Case cases[] = {
+      {"prefix operator",
+       "O3_9 ('+<~')",
+       "O3_9 ('+<')",
+       false,
+       {{"G.LR", {288105, "9dea02dcb2d88ee3"}},
+        {"G.LRS", {120950, "ac4a468424e6cc99"}},
+        {"G.STR", {24960, "e09c63d1c9d05baf"}},
+        {"G.N", {384, "a58f3dc694a9fa9b"}},
+        {"G.CC", {13541, "dcb802bba92bf8c6"}}}},
+      {"one string for two operators",
+       "O2_8 ('+-?')",
+       "O2_8 ('+-!')",
+       true,
+       {{"G.LR", {288842, "44c8b204f260cc2c"}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = read_file(golden("large/expr_8x10x12/G.GR"));
+    const size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::strlen(c.from), c.to);
+    tavo::u_strip_comments(text.data());
+    ScratchDir dir;
+    auto lr = compile("G", text);
+    ASSERT_NE(lr, nullptr);
+    EXPECT_EQ(lr->errors.severe != 0, c.severe);
+    for (const auto& [f, want] : c.files) {
       SCOPED_TRACE(f);
       const std::string got = read_file(dir.file(f));
       EXPECT_EQ(got.size(), want.size);
