@@ -388,6 +388,8 @@ struct LR {
                             // ones whose reactions phase 0207 moves onto their identities
   int32_t moveds;           // states in `moved`
   int32_t moved_room;       // slots of `moved`
+  M* rxm;                   // phase 0206: the area of the reaction sets (note [reaction sets] in
+                            // lr/lr_state.h); null before the first and after the trees
   LR_S** scratch_users;     // phase 0206: the states with a tree in the scratch area (bundles or
                             // closure marks), in the scratch area itself
   int32_t scratch_usings;   // states in `scratch_users`

@@ -296,7 +296,7 @@ void lr__option_conflicts(LR* lr, LR_RC* rc, LR_RC* rco) {
 // by `r` (so the recorded reduction finds everything as it is and records nothing).
 bool lr__replay_copy(LR* lr, const LR_A* a, LR_S* e, LR_S* cur, LR_R* r) {
   const uint32_t key = static_cast<uint32_t>(e->identify->states);
-  const LR_A* there = x_tree_get_int<LR_A>(cur->identify->REACTION, key);
+  const LR_A* there = cur->identify->REACTION ? lr_reaction_get(lr, cur->identify, key) : nullptr;
   if (there && there->to == a->to) {
     const bool idle = cur->reduce == r;
     LR_A unkept = *a;
@@ -713,6 +713,7 @@ void lr_expand_states(LR* lr) {
   lr->start_state = lr_create_state(lr);
   lr->end_state = lr_create_nt_action(lr, lr->start_state, rc);
   lr_expand_state(lr, lr->start_state);
+  lr_reactions_hang(lr);
   lr__forget_scratch(lr);
   m_close(lr->mc);
   lr->mc = nullptr;

@@ -206,10 +206,118 @@ void lr__note_state(LR* lr, LR_REACTING** list, int32_t* n, int32_t* room, LR_S*
 
 }  // namespace
 
+namespace {
+
+// The reactions of a state until their tree is built (note [reaction sets] in lr/lr_state.h).
+struct LR__RX_ENTRY {
+  uint32_t key;
+  LR_A* A;
+};
+
+constexpr int32_t LR__RX_SCAN = 8;        // entries found by a scan; more get a hash index
+constexpr int64_t LR__RX_AREA = 1 << 20;  // first block of the sets' area
+
+struct LR__RX_SET {
+  LR__RX_ENTRY* e;  // in the order they came
+  int32_t n;
+  int32_t room;
+  int32_t* slot;    // index + 1 of an entry, 0 free; `mask` + 1 of them, at most half used
+  uint32_t mask;
+};
+
+// The head of a state's reaction tree with the set of its reactions beside it. `head` comes
+// first, so the state's REACTION pointer leads to both.
+struct LR__REACTIONS {
+  XT head;
+  LR__RX_SET set;
+};
+
+LR__RX_SET* lr__rx_set(const LR_S* S) {
+  return &reinterpret_cast<LR__REACTIONS*>(S->REACTION)->set;
+}
+
+uint32_t lr__rx_hash(uint32_t k) {
+  uint64_t h = k * 0x9e3779b97f4a7c15u;
+  return static_cast<uint32_t>(h >> 32);
+}
+
+// The slot of `key` in the hash index of `x`: the one naming its entry, or the free one.
+int32_t* lr__rx_slot(const LR__RX_SET* x, uint32_t key) {
+  for (uint32_t i = lr__rx_hash(key) & x->mask;; i = (i + 1) & x->mask) {
+    int32_t* s = &x->slot[i];
+    if (*s == 0 || x->e[*s - 1].key == key) return s;
+  }
+}
+
+void lr__rx_index(M* m, LR__RX_SET* x, uint32_t slots) {
+  x->slot = m_new_array<int32_t>(m, slots);
+  x->mask = slots - 1;
+  for (int32_t i = 0; i < x->n; i++) *lr__rx_slot(x, x->e[i].key) = i + 1;
+}
+
+}  // namespace
+
 void lr_new_reactions(LR* lr, LR_S* S) {
-  S->REACTION = m_new<XT>(lr->m);
+  LR__REACTIONS* r = m_new<LR__REACTIONS>(lr->m);
+  S->REACTION = &r->head;
   S->REACTION->d = S;
   lr__note_state(lr, &lr->reacting, &lr->reactings, &lr->reacting_room, S);
+}
+
+LR_A* lr_reaction_get(LR*, const LR_S* S, uint32_t key) {
+  const LR__RX_SET* x = lr__rx_set(S);
+  if (x->slot) {
+    const int32_t i = *lr__rx_slot(x, key);
+    return i ? x->e[i - 1].A : nullptr;
+  }
+  for (int32_t i = 0; i < x->n; i++) {
+    if (x->e[i].key == key) return x->e[i].A;
+  }
+  return nullptr;
+}
+
+void lr_reaction_put(LR* lr, LR_S* S, LR_A* A, uint32_t key) {
+  LR__RX_SET* x = lr__rx_set(S);
+  if (!lr->rxm) {
+    lr->rxm = m_open(LR__RX_AREA);
+    m_ahead(lr->rxm);  // note [blocks ahead]
+  }
+  if (x->n == x->room) {
+    if (x->room > INT32_MAX / 2) m_fatal_out_of_memory();
+    const int32_t room = x->room ? x->room * 2 : 2;
+    LR__RX_ENTRY* e = m_new_array<LR__RX_ENTRY>(lr->rxm, static_cast<size_t>(room));
+    if (x->n) std::memcpy(e, x->e, sizeof(LR__RX_ENTRY) * static_cast<size_t>(x->n));
+    x->e = e;
+    x->room = room;
+  }
+  A->k = key;
+  x->e[x->n++] = LR__RX_ENTRY{key, A};
+  if (x->slot && static_cast<uint32_t>(x->n) * 2 > x->mask + 1) {
+    lr__rx_index(lr->rxm, x, (x->mask + 1) * 2);
+  } else if (x->slot) {
+    *lr__rx_slot(x, key) = x->n;
+  } else if (x->n > LR__RX_SCAN) {
+    lr__rx_index(lr->rxm, x, 4 * LR__RX_SCAN);
+  }
+}
+
+void lr_reactions_hang(LR* lr) {
+  if (!lr->rxm) return;
+  for (int32_t i = 0; i < lr->reactings; i++) {
+    LR_S* S = lr->reacting[i].S;
+    LR__RX_SET* x = lr__rx_set(S);
+    if (!x->n) continue;
+    Xt* nodes = m_new_array<Xt>(lr->m, static_cast<size_t>(x->n));
+    for (int32_t j = 0; j < x->n; j++) {
+      Xt* q = &nodes[j];
+      q->d = x->e[j].A;
+      q->k = x_key_int(x->e[j].key);
+      (void)x_tree_put_int(S->REACTION, q);
+    }
+    *x = LR__RX_SET{};
+  }
+  m_close(lr->rxm);
+  lr->rxm = nullptr;
 }
 
 void lr_note_moved(LR* lr, LR_S* S) {
@@ -224,17 +332,9 @@ void lr_reduction(LR* lr, LR_S* S, LR_A* A, LR_R* R) {
     I->REACTION->d = S;
   }
   const uint32_t key = static_cast<uint32_t>(A->from->identify->states);
-  Xt* parent = nullptr;
-  const Xt* found = x_tree_find_int(I->REACTION, key, &parent);
-  LR_A* there = found ? x_data<LR_A>(found) : nullptr;
+  LR_A* there = lr_reaction_get(lr, I, key);
   if (!there) {
-    A->k = key;
-    if (!found) {
-      Xt* node = m_new<Xt>(lr->m);
-      node->d = A;
-      node->k = x_key_int(key);
-      x_tree_hang_int(I->REACTION, node, parent);
-    }
+    lr_reaction_put(lr, I, A, key);
   } else if (there->to != A->to) {
     lr->PERROR->doubled.action1 = A;
     lr->PERROR->doubled.action2 = there;

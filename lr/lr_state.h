@@ -157,6 +157,29 @@ void lr_new_reactions(LR* lr, LR_S* S);
 // Notes in `LR::moved` that `S`, which has a reaction tree, is no longer its own identity.
 void lr_note_moved(LR* lr, LR_S* S);
 
+// note [reaction sets]: while the machine is built, reactions are looked up far more often than
+// walked, most in the trees of a few hundred states that gather thousands each, and a lookup in
+// such a tree was a chain of cache misses. During the expansion (phase 0206, until
+// lr_reactions_hang) the reactions of a state are therefore kept as a set:
+// its entries in the order they came, found by a scan while they are few and through a hash
+// index of the entries after that. lr_reactions_hang then puts every set into its state's tree,
+// the entries in the order they came, so every tree gets the nodes it got before in the same
+// order and has the same shape; the nodes of one tree lie side by side, which the walks of the
+// later phases profit from. Until then `S->REACTION` is the (empty) head only; nothing may walk
+// it.
+
+// The reaction under `key` of the state `S` (one with reactions, before lr_reactions_hang), or
+// null.
+LR_A* lr_reaction_get(LR* lr, const LR_S* S, uint32_t key);
+
+// Adds `A` under `key`, which `S` has no reaction under, to the reactions of `S` (one with
+// reactions, before lr_reactions_hang); `A->k` takes the key.
+void lr_reaction_put(LR* lr, LR_S* S, LR_A* A, uint32_t key);
+
+// Puts the reactions of every state of `LR::reacting` into its tree and releases the sets (the
+// end of the expansion).
+void lr_reactions_hang(LR* lr);
+
 // --- State expansion (phase 0206) ---
 
 // Expands `S` and, depth first, every state it reaches that is not complete yet: kernel
