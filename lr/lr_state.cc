@@ -218,10 +218,11 @@ constexpr int32_t LR__RX_SCAN = 8;        // entries found by a scan; more get a
 constexpr int64_t LR__RX_AREA = 1 << 20;  // first block of the sets' area
 
 struct LR__RX_SET {
-  LR__RX_ENTRY* e;  // in the order they came
+  LR__RX_ENTRY* e;      // in the order they came
   int32_t n;
   int32_t room;
-  int32_t* slot;    // index + 1 of an entry, 0 free; `mask` + 1 of them, at most half used
+  LR__RX_ENTRY* slot;   // the hash index: copies of the entries, A null in a free slot; `mask`
+                        // + 1 of them, at most half used; null while a scan finds them
   uint32_t mask;
 };
 
@@ -241,18 +242,18 @@ uint32_t lr__rx_hash(uint32_t k) {
   return static_cast<uint32_t>(h >> 32);
 }
 
-// The slot of `key` in the hash index of `x`: the one naming its entry, or the free one.
-int32_t* lr__rx_slot(const LR__RX_SET* x, uint32_t key) {
+// The slot of `key` in the hash index of `x`: the one holding it, or the free one.
+LR__RX_ENTRY* lr__rx_slot(const LR__RX_SET* x, uint32_t key) {
   for (uint32_t i = lr__rx_hash(key) & x->mask;; i = (i + 1) & x->mask) {
-    int32_t* s = &x->slot[i];
-    if (*s == 0 || x->e[*s - 1].key == key) return s;
+    LR__RX_ENTRY* s = &x->slot[i];
+    if (!s->A || s->key == key) return s;
   }
 }
 
 void lr__rx_index(M* m, LR__RX_SET* x, uint32_t slots) {
-  x->slot = m_new_array<int32_t>(m, slots);
+  x->slot = m_new_array<LR__RX_ENTRY>(m, slots);
   x->mask = slots - 1;
-  for (int32_t i = 0; i < x->n; i++) *lr__rx_slot(x, x->e[i].key) = i + 1;
+  for (int32_t i = 0; i < x->n; i++) *lr__rx_slot(x, x->e[i].key) = x->e[i];
 }
 
 }  // namespace
@@ -266,10 +267,7 @@ void lr_new_reactions(LR* lr, LR_S* S) {
 
 LR_A* lr_reaction_get(LR*, const LR_S* S, uint32_t key) {
   const LR__RX_SET* x = lr__rx_set(S);
-  if (x->slot) {
-    const int32_t i = *lr__rx_slot(x, key);
-    return i ? x->e[i - 1].A : nullptr;
-  }
+  if (x->slot) return lr__rx_slot(x, key)->A;
   for (int32_t i = 0; i < x->n; i++) {
     if (x->e[i].key == key) return x->e[i].A;
   }
@@ -295,7 +293,7 @@ void lr_reaction_put(LR* lr, LR_S* S, LR_A* A, uint32_t key) {
   if (x->slot && static_cast<uint32_t>(x->n) * 2 > x->mask + 1) {
     lr__rx_index(lr->rxm, x, (x->mask + 1) * 2);
   } else if (x->slot) {
-    *lr__rx_slot(x, key) = x->n;
+    *lr__rx_slot(x, key) = LR__RX_ENTRY{key, A};
   } else if (x->n > LR__RX_SCAN) {
     lr__rx_index(lr->rxm, x, 4 * LR__RX_SCAN);
   }
