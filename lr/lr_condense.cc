@@ -68,6 +68,12 @@ int64_t lr__image_size(LR* lr, lr__slots* slots) {
 // probing in a table at least twice as large as the records it holds.
 class lr__offsets {
  public:
+  // Room for `n` records without growing.
+  void reserve(size_t n) {
+    size_t slots = 1024;
+    while (slots < 2 * (n + 1)) slots *= 2;
+    if (slots > keys_.size()) rehash(slots);
+  }
   uint32_t& operator[](const void* r) {
     if (2 * (n_ + 1) > keys_.size()) grow();
     size_t i = find(r);
@@ -92,8 +98,9 @@ class lr__offsets {
     while (keys_[i] && keys_[i] != r) i = (i + 1) & mask;
     return i;
   }
-  void grow() {
-    std::vector<const void*> keys(keys_.empty() ? 1024 : keys_.size() * 2, nullptr);
+  void grow() { rehash(keys_.empty() ? 1024 : keys_.size() * 2); }
+  void rehash(size_t slots) {
+    std::vector<const void*> keys(slots, nullptr);
     std::vector<uint32_t> values(keys.size(), 0);
     keys.swap(keys_);
     values.swap(values_);
@@ -266,6 +273,9 @@ LR2* lr_condense(LR* lr) {
   int64_t n = lr__image_size(lr, &slots) + lr_skip_image_size(lr);
   M* image = m_open(n);
   lr__image im{static_cast<unsigned char*>(m_alloc(image, n)), LR2_FILE_ROOT, {}, &slots, 0, 0};
+  im.at.reserve(static_cast<size_t>(x_list_count(&lr->STATE)) + x_list_count(&lr->LR_A) +
+                x_list_count(&lr->LR_At) + x_list_count(&lr->LR_R) + x_list_count(&lr->LR_RC) +
+                static_cast<size_t>(lr->NTS));
   lr__layout(im, lr);
   lr_skip_image(lr, im.p, im.cur);  // after the last text, when the grammar has a SKIP part
   LR2* t = nullptr;

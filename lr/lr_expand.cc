@@ -51,7 +51,7 @@ void lr__mark(LR* lr, LR_S* S, const LR_NT* nt) {
 
 // The action of `S` over the non terminal of `rc`, or null (also for a component without one).
 LR_A* lr__action_over(const LR_S* S, const LR_RC* rc) {
-  return rc->nt ? x_tree_get<LR_A>(S->NT, rc->nt->name) : nullptr;
+  return rc->nt ? x_tree_get_int<LR_A>(S->NT, static_cast<uint32_t>(rc->nt->nts)) : nullptr;
 }
 
 // The identification index: expanded states by their kernels (the BUNDLE trees, compared item by
@@ -326,7 +326,7 @@ void lr__open(LR* lr, XT* open, LR_A* A) {
   Xt* q = m_new<Xt>(lr->mc);
   q->d = A;
   q->k = A->action.k;
-  (void)x_tree_put(open, q);
+  (void)x_tree_put_int(open, q);
 }
 
 // Adds the rules of A's non terminal to the closure of S: each first component gets its action

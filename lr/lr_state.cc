@@ -96,7 +96,7 @@ LR_S* lr_create_state(LR* lr) {
   return s;
 }
 
-LR_A* lr_create_action(LR* lr, LR_S* s, LR_S* e, LR_RC* rc, const char* k) {
+LR_A* lr_create_action(LR* lr, LR_S* s, LR_S* e, LR_RC* rc, const void* k) {
   LR_A* a = m_new<LR_A>(lr->m);
   a->push = 1;
   a->from = s;
@@ -123,16 +123,16 @@ void lr_take_action_numbers(LR* lr, int32_t n) {
 
 LR_S* lr_create_nt_action(LR* lr, LR_S* s, LR_RC* RC) {
   LR_S* e = lr_create_state(lr);
-  const char* name = RC->nt->name;
-  LR_A* a = lr_create_action(lr, s, e, RC, name);
+  const void* key = x_key_int(static_cast<uint32_t>(RC->nt->nts));
+  LR_A* a = lr_create_action(lr, s, e, RC, key);
   a->repeat = RC->repeat ? 1 : 0;
-  (void)x_tree_put(s->NT, &a->action);
+  (void)x_tree_put_int(s->NT, &a->action);
   lr->ACTIONS_NT++;
   if (RC->repeat) {
-    LR_A* loop = lr_create_action(lr, e, e, RC, name);
+    LR_A* loop = lr_create_action(lr, e, e, RC, key);
     loop->repeat = 2;
     loop->push = 0;
-    (void)x_tree_put(e->NT, &loop->action);
+    (void)x_tree_put_int(e->NT, &loop->action);
     lr->ACTIONS_NT++;
   }
   return e;

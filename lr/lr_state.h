@@ -43,7 +43,8 @@ inline constexpr int32_t LR_MARK_PAGE_BITS = 2048;
 struct LR_S {
   int32_t states;         // state number, from 0 in creation order (`LR::STATES` at creation)
   LR_R* reduce;           // rule this state reduces by; null when it reduces by none
-  XT* NT;                 // non-terminal actions keyed by the non terminal's name; datum: the state
+  XT* NT;                 // non-terminal actions keyed by the non terminal's number (in name
+                          // order, see LR_A::action); datum: the state
   XT* t[2];               // terminal actions keyed by character code: [0] primary, [1] secondary
                           // table; each null until the first chain is built from here in it
   XT* REACTION;           // reactions (LR_A) keyed by the number of the identity of their origin
@@ -82,9 +83,11 @@ struct LR_A {
   LR_S* to;               // target state; after pruning always a required identity
   Xl lr_a;                // link in `LR::LR_A` (not linked for chain actions); datum: the action
   LR_S* from;             // state the action leaves from
-  Xt action;              // node in `from->NT`, key: the non terminal's name (chain action: the
-                          // text of its terminal string); datum: the action. Chain actions and
-                          // replay copies are in no tree, but carry the key
+  Xt action;              // node in `from->NT`, key: the non terminal's number `nts` (x_key_int;
+                          // numbers follow the byte order of the names, so the tree has the order
+                          // and shape a tree by name would have); chain action: the text of its
+                          // terminal string; datum: the action. Chain actions and replay copies
+                          // are in no tree, but carry the key
   int32_t actions;        // action number, from 1 (`LR::ACTIONS` after its increment)
 };
 
@@ -123,9 +126,9 @@ LR_S* lr_create_state(LR* lr);
 int32_t lr_next_action_number(LR* lr);
 void lr_take_action_numbers(LR* lr, int32_t n);
 
-// A new listed action from `s` to `e` over `rc`, keyed by the text `k` (put into no tree),
-// with `push` 1, numbered by the incremented `ACTIONS` and appended to `LR_A`.
-LR_A* lr_create_action(LR* lr, LR_S* s, LR_S* e, LR_RC* rc, const char* k);
+// A new listed action from `s` to `e` over `rc`, keyed by `k` (put into no tree), with `push`
+// 1, numbered by the incremented `ACTIONS` and appended to `LR_A`.
+LR_A* lr_create_action(LR* lr, LR_S* s, LR_S* e, LR_RC* rc, const void* k);
 
 // The action of `s` over the non terminal of `RC` into a new state, inserted into `s->NT`;
 // when `RC` repeats, the new state also gets the loop action over the same name. Returns the

@@ -131,7 +131,7 @@ void* m_alloc(M* p, int64_t size);
 // makes its pages present while the current one is filled (note [blocks ahead]); later blocks
 // are then at least M_AHEAD_BLOCK bytes long. m_ahead_end stops the helper (m_close does too);
 // the set stays usable either way. Without a thread to be had the set works as before.
-inline constexpr int64_t M_AHEAD_FROM = int64_t{8} << 20;
+inline constexpr int64_t M_AHEAD_FROM = int64_t{2} << 20;
 inline constexpr int64_t M_AHEAD_BLOCK = int64_t{8} << 20;
 void m_ahead(M* p);
 void m_ahead_end(M* p);

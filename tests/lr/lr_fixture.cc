@@ -5,6 +5,7 @@
 #include <string>
 
 #include "lr/lr_mess.h"
+#include "lr/lr_state.h"
 #include "test_files.h"
 
 namespace tavo {
@@ -78,6 +79,11 @@ void lr_fixture_free(LR* lr) {
 }
 
 LR_NT* lr_fixture_nt(LR* lr, const char* name) { return x_tree_get<LR_NT>(&lr->NT, name); }
+
+LR_A* lr_fixture_action(LR* lr, const LR_S* s, const char* name) {
+  const LR_NT* nt = lr_fixture_nt(lr, name);
+  return nt ? x_tree_get_int<LR_A>(s->NT, static_cast<uint32_t>(nt->nts)) : nullptr;
+}
 
 LR_R* lr_fixture_rule(LR* lr, int32_t rs) {
   for (LR_R* r : x_list_items<LR_R>(&lr->LR_R)) {

@@ -57,6 +57,8 @@ const char* lr_fixture_dir();
 
 // Non terminal, rule and component lookups for assertions.
 LR_NT* lr_fixture_nt(LR* lr, const char* name);
+// The action of `s` over the non terminal `name`, or null.
+LR_A* lr_fixture_action(LR* lr, const LR_S* s, const char* name);
 LR_R* lr_fixture_rule(LR* lr, int32_t rs);
 LR_RC* lr_fixture_rc(LR* lr, int32_t rcs);
 

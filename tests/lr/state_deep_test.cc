@@ -85,7 +85,7 @@ TEST(StateDeep, NestedNonTerminalsNamedDownwards) {
   // the one over the start symbol) is over the start symbol's one component.
   const LR_A* second = x_data<LR_A>(lr->LR_A.f->n);
   ASSERT_NE(second, nullptr);
-  EXPECT_STREQ(x_tree_key_text(&second->action), lr_test_name(kDeep - 1).c_str());
+  EXPECT_STREQ(second->rc->nt->name, lr_test_name(kDeep - 1).c_str());
   EXPECT_EQ(second->to, t.s(2));
   EXPECT_EQ(lr->eS, 0);
   EXPECT_EQ(lr_error_count(lr), 0);

@@ -136,7 +136,7 @@ inline std::string lr_test_dump_state(const LR_S* s) {
     const char* sep = "";
     for (Xt* q = x_tree_do_first(s->NT, &a); q; q = x_tree_do_next(q, &a)) {
       o += sep;
-      o += x_tree_key_text(&a->action);
+      o += a->rc->nt->name;
       o += ":" + std::to_string(a->to->states);
       if (!a->push) o += "*";
       sep = " ";

@@ -187,8 +187,8 @@ TEST(StateMachine, RepeatedNonTerminalEntersAndLoops) {
             "2 C R1 nt{X:2*} t0{x:4} re{0:1} k{1}\n"
             "3 R2 re{0:2}\n"
             "4 R2 re{2:2}\n");
-  LR_A* entry = x_tree_get<LR_A>(t.s(0)->NT, "X");
-  LR_A* loop = x_tree_get<LR_A>(t.s(2)->NT, "X");
+  LR_A* entry = lr_fixture_action(lr, t.s(0), "X");
+  LR_A* loop = lr_fixture_action(lr, t.s(2), "X");
   ASSERT_NE(entry, nullptr);
   ASSERT_NE(loop, nullptr);
   EXPECT_EQ(entry->repeat, 1u);

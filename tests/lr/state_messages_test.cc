@@ -178,8 +178,8 @@ TEST(StateMessages, DoubleExitKeepsTheFirstTarget) {
   LR* lr = t.lr;
   std::vector<LR_ERROR*> rec = lr_test_records(lr);
   ASSERT_EQ(rec.size(), 2u);
-  LR_A* overA = x_tree_get<LR_A>(t.s(0)->NT, "A");
-  LR_A* overB = x_tree_get<LR_A>(t.s(0)->NT, "B");
+  LR_A* overA = lr_fixture_action(lr, t.s(0), "A");
+  LR_A* overB = lr_fixture_action(lr, t.s(0), "B");
   EXPECT_EQ(rec[0]->doubled.action1, overB);  // the new one
   EXPECT_EQ(rec[0]->doubled.action2, overA);  // the one in the tree
   EXPECT_EQ(rec[1]->reduce1, t.s(4));
@@ -247,7 +247,7 @@ TEST(StateMessages, ReduceShiftMarksTheThreeStates) {
   LR* lr = t.lr;
   std::vector<LR_ERROR*> rec = lr_test_records(lr);
   ASSERT_EQ(rec.size(), 1u);
-  LR_A* overN = x_tree_get<LR_A>(t.s(0)->NT, "N");
+  LR_A* overN = lr_fixture_action(lr, t.s(0), "N");
   EXPECT_EQ(rec[0]->reduce_shift.state, t.s(3));
   EXPECT_EQ(rec[0]->reduce_shift.action, overN);
   EXPECT_STREQ(rec[0]->reduce_shift.text, "a");

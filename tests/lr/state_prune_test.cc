@@ -76,8 +76,8 @@ TEST(StatePrune, ReplayCopyNamedByAMessageIsKeptAndPruned) {
   const LR_A* named = nullptr;
   for (LR_ERROR* e : lr_test_records(lr)) {
     if (e->doubled.action1 &&
-        x_tree_get<LR_A>(e->doubled.action1->from->NT,
-                         x_tree_key_text(&e->doubled.action1->action)) != e->doubled.action1) {
+        x_tree_get_int<LR_A>(e->doubled.action1->from->NT,
+                             x_tree_key_int(&e->doubled.action1->action)) != e->doubled.action1) {
       named = e->doubled.action1;
     }
   }
