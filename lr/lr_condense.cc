@@ -273,9 +273,10 @@ LR2* lr_condense(LR* lr) {
   int64_t n = lr__image_size(lr, &slots) + lr_skip_image_size(lr);
   M* image = m_open(n);
   lr__image im{static_cast<unsigned char*>(m_alloc(image, n)), LR2_FILE_ROOT, {}, &slots, 0, 0};
-  im.at.reserve(static_cast<size_t>(x_list_count(&lr->STATE)) + x_list_count(&lr->LR_A) +
-                x_list_count(&lr->LR_At) + x_list_count(&lr->LR_R) + x_list_count(&lr->LR_RC) +
-                static_cast<size_t>(lr->NTS));
+  // The records the lists hold after pruning, from the counts kept beside them.
+  im.at.reserve(static_cast<size_t>(lr->STATES - lr->eS) + static_cast<size_t>(lr->listed_actions) +
+                static_cast<size_t>(lr->ACTIONS_T - lr->eAt) + x_list_count(&lr->LR_R) +
+                x_list_count(&lr->LR_RC) + static_cast<size_t>(lr->NTS));
   lr__layout(im, lr);
   lr_skip_image(lr, im.p, im.cur);  // after the last text, when the grammar has a SKIP part
   LR2* t = nullptr;
