@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Compile time against bison: generates languages of several sizes and two shapes
 # (bench/compile_gen.py), compiles each with TAVO (`tavo G.GR`, standard input from /dev/null)
-# and the same language with bison (`bison -o /dev/null g.y`), and prints the best of RUNS wall
-# times of each, their ratio and how TAVO's time grows against the number of rules (the exponent
-# k of time ~ rules^k from the row before of the same shape).
-#   bench/compile.sh [BUILD_DIR [RUNS]]   (default: build-bench, 3 runs)
+# and the same language with bison (`bison -o /dev/null g.y`) in turn RUNS times, and prints the
+# median wall time of each, the median of the pairs' ratios and how TAVO's time grows against the
+# number of rules (the exponent k of time ~ rules^k from the row before of the same shape).
+#   bench/compile.sh [BUILD_DIR [RUNS]]   (default: build-bench, 5 runs)
 # A benchmark, not a test: the machine's other load shows in the times.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-bench}
-runs=${2:-3}
+runs=${2:-5}
 . "$root/scripts/deps.sh"
 tavo_need bison python3 cmake g++
 if [ ! -f "$build/CMakeCache.txt" ]; then
@@ -20,17 +20,17 @@ tavo=$(cd "$build" && pwd)/tavo
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Best wall time in seconds of RUNS runs of the command, run in the current directory.
-best() {
-  local b= t0 t1
-  for _ in $(seq "$runs"); do
-    t0=$(date +%s.%N)
-    "$@" </dev/null >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-    t1=$(date +%s.%N)
-    b=$(awk -v a="$t0" -v z="$t1" -v b="$b" 'BEGIN { t = z - a; print (b == "" || t < b) ? t : b }')
-  done
-  printf '%.3f' "$b"
+# Wall time in seconds of one run of the command, in the current directory.
+wall() {
+  local t0 t1
+  t0=$(date +%s.%N)
+  "$@" </dev/null >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+  t1=$(date +%s.%N)
+  awk -v a="$t0" -v z="$t1" 'BEGIN { printf "%.4f", z - a }'
 }
+
+# The median of the numbers given.
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { m = int((NR + 1) / 2); printf "%.3f", (NR % 2) ? v[m] : (v[m] + v[m + 1]) / 2 }'; }
 
 printf '%-22s %7s %9s %9s %7s %7s\n' grammar rules tavo_s bison_s ratio growth
 last_shape= last_rules= last_time=
@@ -38,9 +38,19 @@ while read -r shape args; do
   dir=$work/${shape}_${args// /_}
   rules=$(python3 "$root/bench/compile_gen.py" "$shape" $args "$dir" | awk '{print $3}')
   cd "$dir"
-  t=$(best "$tavo" G.GR)
-  b=$(best bison -o /dev/null g.y)
-  ratio=$(awk -v t="$t" -v b="$b" 'BEGIN { printf "%.2f", (b > 0 ? t / b : 0) }')
+  # TAVO and bison in turn, so that both see the same load; the ratio is the median of the
+  # ratios of the pairs.
+  ts=() bs=() rs=()
+  for _ in $(seq "$runs"); do
+    t1=$(wall "$tavo" G.GR)
+    b1=$(wall bison -o /dev/null g.y)
+    ts+=("$t1") bs+=("$b1")
+    rs+=("$(awk -v t="$t1" -v b="$b1" 'BEGIN { printf "%.4f", (b > 0 ? t / b : 0) }')")
+  done
+  t=$(median "${ts[@]}")
+  b=$(median "${bs[@]}")
+  ratio=$(median "${rs[@]}")
+  ratio=$(printf '%.2f' "$ratio")
   growth=-
   if [ "$shape" = "$last_shape" ]; then
     growth=$(awk -v t="$t" -v u="$last_time" -v r="$rules" -v s="$last_rules" \

@@ -65,7 +65,7 @@ TEST(StateMachine, WorkedExampleStateByState) {
     EXPECT_EQ(a->actions, r.actions);
     EXPECT_EQ(a->from->states, r.from);
     EXPECT_EQ(a->to->states, r.to);
-    EXPECT_STREQ(x_tree_key_text(&a->action), r.name);
+    EXPECT_STREQ(a->rc->nt->name, r.name);
     EXPECT_EQ(a->rc->rcs, r.rcs);
     EXPECT_EQ(a->push, 1u);
     EXPECT_EQ(a->repeat, 0u);
@@ -76,11 +76,11 @@ TEST(StateMachine, WorkedExampleStateByState) {
   // Reactions: keyed by the state the completing action leaves from; k holds the key.
   LR_A* r3 = x_tree_get_int<LR_A>(t.s(3)->REACTION, 0);
   ASSERT_NE(r3, nullptr);
-  EXPECT_STREQ(x_tree_key_text(&r3->action), "A");
+  EXPECT_STREQ(r3->rc->nt->name, "A");
   EXPECT_EQ(r3->k, 0u);
   LR_A* r5 = x_tree_get_int<LR_A>(t.s(5)->REACTION, 2);
   ASSERT_NE(r5, nullptr);
-  EXPECT_STREQ(x_tree_key_text(&r5->action), "B");
+  EXPECT_STREQ(r5->rc->nt->name, "B");
   EXPECT_EQ(r5->k, 2u);
   EXPECT_EQ(t.s(4)->reduce, lr_fixture_rule(lr, 1));
 
