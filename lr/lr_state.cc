@@ -85,7 +85,7 @@ void lr__record_overlap(LR* lr, LR_RC* rc, LR_S* s) {
 LR_S* lr_create_state(LR* lr) {
   if (lr->STATES == INT32_MAX) m_fatal_out_of_memory();
   LR_S* s = m_new<LR_S>(lr->m);
-  s->NT = m_new<XT>(lr->m);
+  s->NT = &s->nt_head;
   s->NT->d = s;
   s->state.d = s;
   s->BUNDLE.d = s;

@@ -44,7 +44,8 @@ struct LR_S {
   int32_t states;         // state number, from 0 in creation order (`LR::STATES` at creation)
   LR_R* reduce;           // rule this state reduces by; null when it reduces by none
   XT* NT;                 // non-terminal actions keyed by the non terminal's number (in name
-                          // order, see LR_A::action); datum: the state
+                          // order, see LR_A::action); datum: the state. The head is `nt_head`,
+                          // in the state's own record, so that a walk's step finds it there
   XT* t[2];               // terminal actions keyed by character code: [0] primary, [1] secondary
                           // table; each null until the first chain is built from here in it
   XT* REACTION;           // reactions (LR_A) keyed by the number of the identity of their origin
@@ -66,6 +67,7 @@ struct LR_S {
                           // for a state never expanded, valid while `replay_epoch` is current
                           // (note [closure replay summaries] in lr/lr_expand.cc)
   uint32_t replay_epoch;  // the expansion's epoch when `replay_copies` was taken; 0: none
+  XT nt_head;             // the head `NT` points at
 };
 
 // An action: the transition of a state over a non terminal (also the goto taken after a
