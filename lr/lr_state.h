@@ -82,9 +82,10 @@ struct LR_A {
   unsigned required : 1;  // reachable (phase 0208)
   LR_RC* rc;              // component passed over: for a non-terminal action the one that
                           // first created it; for a chain action the terminal component
-  LR_S* to;               // target state; after pruning always a required identity
   Xl lr_a;                // link in `LR::LR_A` (not linked for chain actions); datum: the action
   LR_S* from;             // state the action leaves from
+  LR_S* to;               // target state; after pruning always a required identity (beside
+                          // `action`: a walk that found the node reads it next)
   Xt action;              // node in `from->NT`, key: the non terminal's number `nts` (x_key_int;
                           // numbers follow the byte order of the names, so the tree has the order
                           // and shape a tree by name would have); chain action: the text of its

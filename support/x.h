@@ -122,14 +122,16 @@ Xl* x_list_do_all_prev(Xl* q, void** r, size_t O, size_t o);
 // the key pointer it is handed and never copies the text, so the text must outlive the node.
 
 // A node, embedded in or allocated beside the record it indexes.
+// The key and the two children come first: a descent reads nothing else, and so reads one
+// cache line per node as a rule.
 struct Xt {
+  const void* k;       // key: a zero-terminated text, or an unsigned 32-bit number (x_key_int), or
+                       // whatever the caller's comparison takes (set before insertion)
   Xt* tl;              // left child (smaller keys); null if absent
   Xt* tr;              // right child (greater keys); null if absent
   Xt* tu;              // parent; null for the root
   XT* u;               // the tree the node was put into; null for a node never put
   void* d;             // the record the node indexes (set by the caller before insertion)
-  const void* k;       // key: a zero-terminated text, or an unsigned 32-bit number (x_key_int), or
-                       // whatever the caller's comparison takes (set before insertion)
   unsigned color : 1;  // 1 = red, 0 = black
 };
 
