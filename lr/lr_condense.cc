@@ -72,48 +72,45 @@ class lr__offsets {
   void reserve(size_t n) {
     size_t slots = 1024;
     while (slots < 2 * (n + 1)) slots *= 2;
-    if (slots > keys_.size()) rehash(slots);
+    if (slots > slots_.size()) rehash(slots);
   }
   uint32_t& operator[](const void* r) {
-    if (2 * (n_ + 1) > keys_.size()) grow();
-    size_t i = find(r);
-    if (keys_[i] != r) {
-      keys_[i] = r;
+    if (2 * (n_ + 1) > slots_.size()) grow();
+    slot& s = slots_[find(r)];
+    if (s.key != r) {
+      s.key = r;
       n_++;
     }
-    return values_[i];
+    return s.value;
   }
   // The offset of `r`; 0 for null or a record never copied.
   uint32_t get(const void* r) const {
-    if (!r || keys_.empty()) return 0;
-    size_t i = find(r);
-    return keys_[i] == r ? values_[i] : 0;
+    if (!r || slots_.empty()) return 0;
+    const slot& s = slots_[find(r)];
+    return s.key == r ? s.value : 0;
   }
 
  private:
+  struct slot {  // key and value side by side: a lookup reads one cache line
+    const void* key = nullptr;
+    uint32_t value = 0;
+  };
   size_t find(const void* r) const {
-    const size_t mask = keys_.size() - 1;
+    const size_t mask = slots_.size() - 1;
     size_t i = static_cast<size_t>((reinterpret_cast<uintptr_t>(r) >> 3) * 0x9e3779b97f4a7c15u >>
                                    17) & mask;
-    while (keys_[i] && keys_[i] != r) i = (i + 1) & mask;
+    while (slots_[i].key && slots_[i].key != r) i = (i + 1) & mask;
     return i;
   }
-  void grow() { rehash(keys_.empty() ? 1024 : keys_.size() * 2); }
-  void rehash(size_t slots) {
-    std::vector<const void*> keys(slots, nullptr);
-    std::vector<uint32_t> values(keys.size(), 0);
-    keys.swap(keys_);
-    values.swap(values_);
-    for (size_t j = 0; j < keys.size(); j++) {
-      if (keys[j]) {
-        size_t i = find(keys[j]);
-        keys_[i] = keys[j];
-        values_[i] = values[j];
-      }
+  void grow() { rehash(slots_.empty() ? 1024 : slots_.size() * 2); }
+  void rehash(size_t n) {
+    std::vector<slot> old(n);
+    old.swap(slots_);
+    for (const slot& s : old) {
+      if (s.key) slots_[find(s.key)] = s;
     }
   }
-  std::vector<const void*> keys_;
-  std::vector<uint32_t> values_;
+  std::vector<slot> slots_;
   size_t n_ = 0;
 };
 
