@@ -407,12 +407,29 @@ struct LR__FRAME {
 // expanded only when identification matches such a state with another one, and that starts a new
 // epoch. So a replay like that is summarised on `f` by its copy count and the epoch, and a later
 // one in the same epoch only takes the numbers and counts the copies, as the walk would.
+// note [walk steps]: the replay walks step over the components of rules from states whose
+// expansion has ended, and the action trees of such states never change again; the same steps
+// recur for every state identified with the same identity. Each component therefore remembers
+// its last step: the state it was looked up in and the action found there (or none).
+struct LR__STEP_MEMO {
+  const LR_S* S;
+  LR_A* A;
+};
+
 struct LR__RUN {
   LR__FRAME* free_frames;  // finished frames for reuse
   uint32_t epoch;          // from 1; see the note above
   LR__INDEX index;         // the identification index
   LR__DEFERRED* deferred;  // note [deferred chains]: the closures that left their chains out
+  LR__STEP_MEMO* memo;     // note [walk steps]: by component number
 };
+
+// The action of the walk's state `S` (its expansion ended) over the non terminal of `rc`.
+LR_A* lr__walk_step(LR__RUN* run, const LR_S* S, const LR_RC* rc) {
+  LR__STEP_MEMO& m = run->memo[rc->rcs];
+  if (m.S != S) m = LR__STEP_MEMO{S, lr__action_over(S, rc)};
+  return m.A;
+}
 
 Xt* lr__first(const XT* t) {
   void* d = nullptr;
@@ -527,7 +544,7 @@ LR_S* lr__resume(LR* lr, LR__RUN* run, LR__FRAME* F) {
         }
         LR_RC* rc = x_data<LR_RC>(F->cl);
         F->cl = F->cl->n;
-        LR_A* a = lr__action_over(F->cur->identify, rc);
+        LR_A* a = lr__walk_step(run, F->cur->identify, rc);
         if (!a) {
           lr_locate_final_error(lr, F->cur, rc);
           F->step = LR__KERNEL_BUNDLE;
@@ -586,7 +603,7 @@ LR_S* lr__resume(LR* lr, LR__RUN* run, LR__FRAME* F) {
         }
         LR_RC* rc = x_data<LR_RC>(F->cl);
         F->cl = F->cl->n;
-        LR_A* a = lr__action_over(F->cur, rc);
+        LR_A* a = lr__walk_step(run, F->cur, rc);
         if (!a) {
           lr_locate_final_error(lr, F->cur, rc);
           F->idle = false;
@@ -679,7 +696,8 @@ void lr_locate_final_error(LR* lr, LR_S* S, LR_RC* RC) {
 }
 
 void lr_expand_state(LR* lr, LR_S* S) {
-  LR__RUN run{nullptr, 1, {}, nullptr};
+  LR__RUN run{nullptr, 1, {}, nullptr, nullptr};
+  run.memo = m_new_array<LR__STEP_MEMO>(lr->mc, static_cast<size_t>(lr->RCS) + 1);
   LR__FRAME* top = lr__begin(lr, S, nullptr, &run);
   while (top) {
     if (LR_S* next = lr__resume(lr, &run, top)) {
