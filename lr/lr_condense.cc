@@ -7,6 +7,8 @@
 // a failed save.
 
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "lr/lr.h"
@@ -45,14 +47,58 @@ int64_t lr__vector_size(lr__slots* slots, const XT* t) {
   return n > 0 ? lr2_file_vector_size(n) : 0;
 }
 
+// The bytes of the states [from, to) of `S` and their vectors, their trees' data into `slots`.
+int64_t lr__states_size(LR_S* const* S, size_t from, size_t to, lr__slots* slots) {
+  int64_t n = 0;
+  for (size_t i = from; i < to; i++) {
+    const LR_S* s = S[i];
+    n += kS + lr__vector_size(slots, s->NT) + lr__vector_size(slots, s->t[0]) +
+         lr__vector_size(slots, s->t[1]) + lr__vector_size(slots, s->REACTION);
+  }
+  return n;
+}
+
+constexpr size_t LR__WALKERS = 4;            // threads that walk the trees of a large machine
+constexpr size_t LR__WALKER_STATES = 16384;  // states from which the walk is shared
+
+// note [shared tree walk]: the trees of a large machine's states hold millions of nodes spread
+// over the compile area, and walking them is a chain of cache misses; nothing changes them any
+// more, so a large machine's states are walked in parts on threads, each part into its own
+// slots, which are then put one after the other in state order. Without a thread to be had the
+// part is walked here.
+int64_t lr__all_states_size(LR* lr, lr__slots* slots) {
+  std::vector<LR_S*> S;
+  for (LR_S* s : x_list_items<LR_S>(&lr->STATE)) S.push_back(s);
+  const size_t parts = S.size() >= LR__WALKER_STATES ? LR__WALKERS : 1;
+  std::vector<lr__slots> part(parts);
+  std::vector<int64_t> bytes(parts, 0);
+  std::vector<std::thread> walkers;
+  const auto walk = [&](size_t k) {
+    bytes[k] = lr__states_size(S.data(), S.size() * k / parts, S.size() * (k + 1) / parts, &part[k]);
+  };
+  for (size_t k = 1; k < parts; k++) {
+    try {
+      walkers.emplace_back(walk, k);
+    } catch (const std::system_error&) {
+      walk(k);
+    }
+  }
+  walk(0);
+  for (std::thread& w : walkers) w.join();
+  int64_t n = 0;
+  for (size_t k = 0; k < parts; k++) {
+    n += bytes[k];
+    slots->data.insert(slots->data.end(), part[k].data.begin(), part[k].data.end());
+    slots->runs.insert(slots->runs.end(), part[k].runs.begin(), part[k].runs.end());
+  }
+  return n;
+}
+
 // Exact byte count of the image (from set offset 64 on).
 int64_t lr__image_size(LR* lr, lr__slots* slots) {
   int64_t n = static_cast<int64_t>(sizeof(LR2_FILE_LR2)) + lr__text_size(lr->name);
   if (lr->title) n += lr__text_size(lr->title);
-  for (LR_S* s : x_list_items<LR_S>(&lr->STATE)) {
-    n += kS + lr__vector_size(slots, s->NT) + lr__vector_size(slots, s->t[0]) +
-         lr__vector_size(slots, s->t[1]) + lr__vector_size(slots, s->REACTION);
-  }
+  n += lr__all_states_size(lr, slots);
   n += kA * x_list_count(&lr->LR_A) + kAt * x_list_count(&lr->LR_At) +
        kRC * x_list_count(&lr->LR_RC);
   for (LR_R* r : x_list_items<LR_R>(&lr->LR_R)) n += kR + lr__text_size(r->rule_name);
