@@ -390,6 +390,8 @@ struct LR {
   int32_t moved_room;       // slots of `moved`
   M* rxm;                   // phase 0206: the area of the reaction sets (note [reaction sets] in
                             // lr/lr_state.h); null before the first and after the trees
+  void* closing;            // the scratch area and the reaction sets of phase 0206 being closed
+                            // beside the later phases (m_close_aside); waited for by lr_free
   LR_S** scratch_users;     // phase 0206: the states with a tree in the scratch area (bundles or
                             // closure marks), in the scratch area itself
   int32_t scratch_usings;   // states in `scratch_users`

@@ -733,8 +733,9 @@ void lr_expand_states(LR* lr) {
   lr_expand_state(lr, lr->start_state);
   lr_reactions_hang(lr);
   lr__forget_scratch(lr);
-  m_close(lr->mc);
+  lr->closing = m_close_aside(lr->mc, lr->rxm);  // nothing points into them any more
   lr->mc = nullptr;
+  lr->rxm = nullptr;
   m_ahead_end(lr->m);
 }
 

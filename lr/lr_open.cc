@@ -107,6 +107,7 @@ void lr_free(LR* lr) {
   if (lr == nullptr) return;
   if (lr->lr2 != nullptr) lr2_free(lr->lr2);
   if (lr->reuse != nullptr) m_free_area(lr->reuse);
+  m_close_wait(lr->closing);
   m_close(lr->rxm);
   m_close(lr->m);
 }

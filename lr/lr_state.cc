@@ -314,8 +314,6 @@ void lr_reactions_hang(LR* lr) {
     }
     *x = LR__RX_SET{};
   }
-  m_close(lr->rxm);
-  lr->rxm = nullptr;
 }
 
 void lr_note_moved(LR* lr, LR_S* S) {

@@ -182,8 +182,8 @@ LR_A* lr_reaction_get(LR* lr, const LR_S* S, uint32_t key);
 // reactions, before lr_reactions_hang); `A->k` takes the key.
 void lr_reaction_put(LR* lr, LR_S* S, LR_A* A, uint32_t key);
 
-// Puts the reactions of every state of `LR::reacting` into its tree and releases the sets (the
-// end of the expansion).
+// Puts the reactions of every state of `LR::reacting` into its tree (the end of the expansion);
+// the sets' area `LR::rxm` is then no longer needed and the caller closes it.
 void lr_reactions_hang(LR* lr);
 
 // --- State expansion (phase 0206) ---

@@ -348,6 +348,32 @@ void m_ahead_end(M* p) {
   p->ahead_asked = false;
 }
 
+void* m_close_aside(M* a, M* b) {
+  const auto large = [](const M* p) { return p && p->alloc_bytes >= M_AHEAD_FROM; };
+  if (!large(a) && !large(b)) {
+    m_close(a);
+    m_close(b);
+    return nullptr;
+  }
+  try {
+    return new std::thread([a, b] {
+      m_close(a);
+      m_close(b);
+    });
+  } catch (const std::system_error&) {
+    m_close(a);
+    m_close(b);
+    return nullptr;
+  }
+}
+
+void m_close_wait(void* handle) {
+  std::thread* t = static_cast<std::thread*>(handle);
+  if (!t) return;
+  t->join();
+  delete t;
+}
+
 void m_close(M* p) {
   if (!p) return;
   m_ahead_end(p);

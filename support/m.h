@@ -136,6 +136,13 @@ inline constexpr int64_t M_AHEAD_BLOCK = int64_t{8} << 20;
 void m_ahead(M* p);
 void m_ahead_end(M* p);
 
+// Closes the sets `a` and `b` (either may be null): sets of M_AHEAD_FROM bytes or more on a
+// helper thread, so that the kernel's work of taking their pages back runs beside the caller.
+// Returns the handle m_close_wait waits for, or null when everything is closed already (small
+// sets, or no thread to be had).
+void* m_close_aside(M* a, M* b);
+void m_close_wait(void* handle);
+
 // Like m_alloc, but the result is a multiple of `align` (a power of two, at most 16); the
 // padding skipped is counted in alloc_used.
 void* m_alloc_aligned(M* p, int64_t size, int64_t align);
