@@ -227,8 +227,10 @@ const LR__CHAINS* lr__closing_chains(LR* lr, const LR__CLOSING* c) {
 // The chain of rule `r` from `S`, with the reduction at its end: built (and noted when the
 // closure records), or, when the closure replays an equal kernel's chains, its numbers taken.
 void lr__chain(LR* lr, LR_S* S, LR_A* A, LR_R* r, LR__CLOSING* c) {
-  if (c && c->replay) {
-    tavo_assert(c->next < c->replay->calls);  // note [deferred chains]: the same calls
+  // note [deferred chains]: the replay makes the calls the recorded closure made; should it make
+  // more, the extra ones are built (never a read beyond the record).
+  tavo_assert(!c || !c->replay || c->next < c->replay->calls);
+  if (c && c->replay && c->next < c->replay->calls) {
     const LR__CHAIN_CALL made = c->replay->call[c->next++];
     LR__DEFERRED* d = c->deferred;
     d->call[d->calls++] = LR__DEFERRED_CALL{r, A, lr->STATES, lr->ACTIONS_T};
