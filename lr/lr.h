@@ -434,6 +434,10 @@ void lr_open_in_memory(const char* NAME, char* grammar, LR** Lr);
 // Releases the compact table (when built) and the compile area with the record itself.
 void lr_free(LR* lr);
 
+// Releases the memory areas of the record (the expansion's areas once their closing has ended,
+// then the compile area with the record itself); lr_free after the table and the use counts.
+void lr_close_areas(LR* lr);
+
 // Step "0209 Saving LR parse table" of a compile whose machine is built and pruned: condenses it
 // into `lr2`, checks the table as the loader would (a table that fails is never written:
 // LR_SAVE_UNSOUND), turns its addresses into offsets and writes its image to `save_file`. A

@@ -229,8 +229,8 @@ const LR__CHAINS* lr__closing_chains(LR* lr, const LR__CLOSING* c) {
 void lr__chain(LR* lr, LR_S* S, LR_A* A, LR_R* r, LR__CLOSING* c) {
   // note [deferred chains]: the replay makes the calls the recorded closure made; should it make
   // more, the extra ones are built (never a read beyond the record).
-  tavo_assert(!c || !c->replay || c->next < c->replay->calls);
-  if (c && c->replay && c->next < c->replay->calls) {
+  tavo_assert(!c->replay || c->next < c->replay->calls);
+  if (c->replay && c->next < c->replay->calls) {
     const LR__CHAIN_CALL made = c->replay->call[c->next++];
     LR__DEFERRED* d = c->deferred;
     d->call[d->calls++] = LR__DEFERRED_CALL{r, A, lr->STATES, lr->ACTIONS_T};
@@ -246,7 +246,7 @@ void lr__chain(LR* lr, LR_S* S, LR_A* A, LR_R* r, LR__CLOSING* c) {
   const LR_ERROR* pending = lr->PERROR;
   LR_S* end = lr_terminal(lr, S, r, A->rc);
   lr_reduction(lr, end, A, r);
-  if (!c || !c->record) return;
+  if (!c->record) return;
   if (lr->PERROR != pending) c->quiet = false;
   lr__closing_note(lr, c, LR__CHAIN_CALL{lr->STATES - states, lr->ACTIONS_T - ats}, end);
 }
@@ -298,7 +298,7 @@ void lr__option_conflicts(LR* lr, LR_RC* rc, LR_RC* rco) {
 // by `r` (so the recorded reduction finds everything as it is and records nothing).
 bool lr__replay_copy(LR* lr, const LR_A* a, LR_S* e, LR_S* cur, LR_R* r) {
   const uint32_t key = static_cast<uint32_t>(e->identify->states);
-  const LR_A* there = cur->identify->REACTION ? lr_reaction_get(lr, cur->identify, key) : nullptr;
+  const LR_A* there = cur->identify->REACTION ? lr_reaction_get(cur->identify, key) : nullptr;
   if (there && there->to == a->to) {
     const bool idle = cur->reduce == r;
     LR_A unkept = *a;
@@ -659,10 +659,11 @@ void lr_expand_bundle(LR* lr, LR_S* S) {
   }
 }
 
-void lr_expand_nt(LR* lr, LR_S* S) { lr__expand_nt(lr, S, nullptr); }
-
 namespace {
 
+// Closure of `S`: adds the rules of every non terminal `S` has an action over, until no pass
+// creates a new action; records 0022 and 0023. `c` says how its terminal chains are made (note
+// [deferred chains]).
 void lr__expand_nt(LR* lr, LR_S* S, LR__CLOSING* c) {
   // note [closure passes]: a pass visits the actions of S in name order, skipping those whose
   // non terminal is marked, and reaches the actions it makes with greater names; another pass

@@ -107,6 +107,10 @@ void lr_free(LR* lr) {
   if (lr == nullptr) return;
   if (lr->lr2 != nullptr) lr2_free(lr->lr2);
   if (lr->reuse != nullptr) m_free_area(lr->reuse);
+  lr_close_areas(lr);
+}
+
+void lr_close_areas(LR* lr) {
   m_close_wait(lr->closing);
   m_close(lr->rxm);
   m_close(lr->m);

@@ -265,7 +265,7 @@ void lr_new_reactions(LR* lr, LR_S* S) {
   lr__note_state(lr, &lr->reacting, &lr->reactings, &lr->reacting_room, S);
 }
 
-LR_A* lr_reaction_get(LR*, const LR_S* S, uint32_t key) {
+LR_A* lr_reaction_get(const LR_S* S, uint32_t key) {
   const LR__RX_SET* x = lr__rx_set(S);
   if (x->slot) return lr__rx_slot(x, key)->A;
   for (int32_t i = 0; i < x->n; i++) {
@@ -328,7 +328,7 @@ void lr_reduction(LR* lr, LR_S* S, LR_A* A, LR_R* R) {
     I->REACTION->d = S;
   }
   const uint32_t key = static_cast<uint32_t>(A->from->identify->states);
-  LR_A* there = lr_reaction_get(lr, I, key);
+  LR_A* there = lr_reaction_get(I, key);
   if (!there) {
     lr_reaction_put(lr, I, A, key);
   } else if (there->to != A->to) {

@@ -176,7 +176,7 @@ void lr_note_moved(LR* lr, LR_S* S);
 
 // The reaction under `key` of the state `S` (one with reactions, before lr_reactions_hang), or
 // null.
-LR_A* lr_reaction_get(LR* lr, const LR_S* S, uint32_t key);
+LR_A* lr_reaction_get(const LR_S* S, uint32_t key);
 
 // Adds `A` under `key`, which `S` has no reaction under, to the reactions of `S` (one with
 // reactions, before lr_reactions_hang); `A->k` takes the key.
@@ -200,10 +200,6 @@ void lr_expand_state(LR* lr, LR_S* S);
 // Kernel advance of `S`: moves each bundle over its next component, or records the reduction
 // of a completed rule.
 void lr_expand_bundle(LR* lr, LR_S* S);
-
-// Closure of `S`: adds the rules of every non terminal `S` has an action over, until no pass
-// creates a new action; records 0022 and 0023.
-void lr_expand_nt(LR* lr, LR_S* S);
 
 // Records 0024 for the component `RC` that has no action in the state `S` the walk stood in
 // (fields filled for the first occurrence of the compile only; every occurrence counts).

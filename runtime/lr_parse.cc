@@ -7,7 +7,6 @@
 // the records of the table give.
 #include "runtime/lr_parse.h"
 
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -34,8 +33,6 @@ constexpr int64_t kTextPerString = 32;
 constexpr int64_t kNodeBlock = 65536;  // nodes taken from the parse area at a time
 constexpr size_t kFirstNodes = 256;      // the fewest nodes of the first block
 constexpr int64_t kPrefaultText = 1 << 20;  // texts from this length on use note [prefault]
-constexpr uintptr_t kPage = 4096;
-constexpr int kPopulateWrite = 23;  // MADV_POPULATE_WRITE (Linux 5.14)
 
 inline LR_PT* lr__tag(LR_PT* parent) {
   return reinterpret_cast<LR_PT*>(reinterpret_cast<uintptr_t>(parent) | 1);
@@ -209,13 +206,13 @@ inline bool lr__fault(LR_P* p, const char* why) {
 // note [prefault]: on a large text the nodes take most of the memory of a parse, and the
 // kernel's work of handing out their pages (a fault per page, zeroing) costs about as much as
 // the parse itself. A helper thread asks for the pages of the next node block while the parse
-// fills the current one (MADV_POPULATE_WRITE: the pages are made present, their zero content
+// fills the current one (m_make_present: the pages are made present, their zero content
 // is left as it is), so that work runs beside the parse instead of inside it. Where the
 // kernel lacks that call the parse simply takes the faults itself.
 struct lr__prefault {
   std::mutex mu;
   std::condition_variable cv;
-  std::vector<std::pair<uintptr_t, size_t>> todo;
+  std::vector<std::pair<const void*, const void*>> todo;
   bool stop = false;
   std::thread th;
   lr__prefault() : th([this] { run(); }) {}
@@ -228,18 +225,15 @@ struct lr__prefault {
     th.join();
   }
   void post(const void* from, const void* to) {
-    uintptr_t a = (reinterpret_cast<uintptr_t>(from) + kPage - 1) & ~uintptr_t{kPage - 1};
-    uintptr_t b = reinterpret_cast<uintptr_t>(to) & ~uintptr_t{kPage - 1};
-    if (b <= a) return;
     {
       std::lock_guard<std::mutex> hold(mu);
-      todo.emplace_back(a, b - a);
+      todo.emplace_back(from, to);
     }
     cv.notify_one();
   }
   void run() {
     for (;;) {
-      std::pair<uintptr_t, size_t> r;
+      std::pair<const void*, const void*> r;
       {
         std::unique_lock<std::mutex> hold(mu);
         cv.wait(hold, [this] { return stop || !todo.empty(); });
@@ -247,7 +241,7 @@ struct lr__prefault {
         r = todo.front();
         todo.erase(todo.begin());
       }
-      (void)::madvise(reinterpret_cast<void*>(r.first), r.second, kPopulateWrite);
+      m_make_present(r.first, r.second);
     }
   }
 };

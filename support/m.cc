@@ -75,8 +75,6 @@ int64_t page_block(int64_t n, int64_t extra) { return ((n + extra - 1) / M_PAGE 
 // made ahead has the length every later block of the set has then; add_block takes it when it
 // is ready and otherwise obtains one itself, as does any request longer than a block. The
 // helper obtains blocks within the memory budget; a refusal only means that none is ready.
-constexpr int kPopulateWrite = 23;  // MADV_POPULATE_WRITE (Linux 5.14); refused by older kernels
-
 void* area(size_t size, bool fatal);
 
 struct m_ahead_helper {
@@ -119,11 +117,7 @@ struct m_ahead_helper {
         want = false;
       }
       void* b = area(length, false);
-      if (b) {
-        const uintptr_t from = (reinterpret_cast<uintptr_t>(b) + M_PAGE - 1) & ~uintptr_t{M_PAGE - 1};
-        const uintptr_t to = (reinterpret_cast<uintptr_t>(b) + length) & ~uintptr_t{M_PAGE - 1};
-        if (to > from) (void)::madvise(reinterpret_cast<void*>(from), to - from, kPopulateWrite);
-      }
+      if (b) m_make_present(b, static_cast<char*>(b) + length);
       std::lock_guard<std::mutex> hold(mu);
       if (stop) {
         m_free_area(b);
@@ -335,6 +329,14 @@ void* m_alloc_aligned(M* p, int64_t size, int64_t align) {
   a->size -= pad;
   p->alloc_used += pad;
   return serve(p, a, size);
+}
+
+void m_make_present(const void* from, const void* to) {
+  constexpr int populate_write = 23;  // MADV_POPULATE_WRITE (Linux 5.14); refused by older kernels
+  const uintptr_t page = static_cast<uintptr_t>(M_PAGE);
+  const uintptr_t a = (reinterpret_cast<uintptr_t>(from) + page - 1) & ~(page - 1);
+  const uintptr_t b = reinterpret_cast<uintptr_t>(to) & ~(page - 1);
+  if (b > a) (void)::madvise(reinterpret_cast<void*>(a), b - a, populate_write);
 }
 
 void m_ahead(M* p) {

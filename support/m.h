@@ -127,6 +127,10 @@ M* m_open(int64_t size);
 // never used. A negative or impossibly large request counts as refused memory.
 void* m_alloc(M* p, int64_t size);
 
+// Asks the kernel to make the whole pages between `from` and `to` present, keeping their content
+// (MADV_POPULATE_WRITE); a kernel without that call leaves them to be faulted in on first use.
+void m_make_present(const void* from, const void* to);
+
 // From now on, once the set holds M_AHEAD_FROM bytes, a helper thread obtains its next block and
 // makes its pages present while the current one is filled (note [blocks ahead]); later blocks
 // are then at least M_AHEAD_BLOCK bytes long. m_ahead_end stops the helper (m_close does too);

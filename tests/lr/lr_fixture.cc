@@ -75,10 +75,7 @@ LR_FIXTURE lr_fixture_model(const char* text, int32_t through, const char* name)
 }
 
 void lr_fixture_free(LR* lr) {
-  if (lr == nullptr) return;
-  m_close_wait(lr->closing);  // a large expansion's scratch areas may still be closing
-  m_close(lr->rxm);
-  m_close(lr->m);
+  if (lr != nullptr) lr_close_areas(lr);
 }
 
 LR_NT* lr_fixture_nt(LR* lr, const char* name) { return x_tree_get<LR_NT>(&lr->NT, name); }
