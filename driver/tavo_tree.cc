@@ -366,6 +366,15 @@ void tavo_tree_print(LR_P* p, const char* file, TAVO_TREE format, FILE* f) {
 void tavo_check_print(LR_P* p, const char* file, FILE* f) {
   const char* at = p->error_text != nullptr ? p->error_text : p->end;
   TAVO_POS pos = lr_pos_after(TAVO_POS{1, 1}, p->text, at);
+  if (p->word_at != nullptr && p->lr->words != nullptr) {
+    // A keyword where a name was expected (note [words] in runtime/lr_parse.cc).
+    const LR2_NT& name = p->lr->NT[p->lr->words->name];
+    const char* said = name.describe != nullptr && *name.describe != 0 ? name.describe : name.name;
+    std::fprintf(f, "%s:%lld:%lld: error: expected %s, found keyword '%.*s'\n", file,
+                 static_cast<long long>(pos.line), static_cast<long long>(pos.column), said,
+                 static_cast<int>(p->word_end - p->word_at), p->word_at);
+    return;
+  }
   // The error report's list: the non terminals (by description where they have one), then the
   // characters; none at all is the report's "End of file expected".
   std::vector<std::string> items;

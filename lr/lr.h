@@ -102,6 +102,9 @@ struct LR_ERRORS {
   int32_t skip_no_closes;          // 0034 empty closing text
   int32_t skip_white_opens;        // 0035 comment opening that begins with white space
   int32_t skip_dup_opens;          // 0036 duplicate comment opening
+  int32_t words_forms;             // 0040 WORDS section that is not a text and a non terminal
+  int32_t words_names;             // 0041 undefined name non terminal in WORDS
+  int32_t words_hints;             // 0115 keyword against the characters of a name
 };
 
 struct LR_ERROR_REDUCE_SHIFT {
@@ -149,6 +152,15 @@ struct LR_ERROR_SKIP {
   VOID_ITEM* dup_open;    // 0036: the later opening
 };
 
+// The WORDS messages.
+struct LR_ERROR_WORDS {
+  VOID_ITEM* form;     // 0040: the WORDS item
+  const char* name;    // 0041: the undefined name
+  const char* text;    // 0115: the keyword (a copy in the compile area)
+  LR_NT* keyword;      // 0115: its non terminal
+  LR_NT* characters;   // 0115: the non terminal of the set it meets
+};
+
 // One recorded message. A closed record holds the fields of at most one message (or only a line
 // number, for a repeated 0024). Invariant: `LR::PERROR`, the pending record, is the last record
 // of `LR::ERROR` and has every field zero except `error`.
@@ -188,6 +200,7 @@ struct LR_ERROR {
   LR_ERROR_FINAL final;                // 0024, first occurrence only
   LR_ERROR_DOUBLED doubled;            // 0025
   LR_ERROR_SKIP skip;                  // 0028 to 0036
+  LR_ERROR_WORDS words;                // 0040, 0041, 0115
 };
 
 // --- The grammar model ---
@@ -292,6 +305,25 @@ struct LR_SKIP {
   int32_t line_number;       // line of the SKIP word
 };
 
+// One keyword of a WORDS section: a rule of a non terminal of terminals only whose text is
+// made of word characters.
+struct LR_KEYWORD {
+  LR_NT* nt;         // the keyword's non terminal
+  const char* text;  // the rule's text (compile area)
+  unsigned mixed : 1;  // a terminal of the rule is MIXED
+};
+
+// What the WORDS section says: the word characters, the non terminal of names, and (after
+// phase 0205) the keywords, in the order of the non terminals and their rules.
+struct LR_WORDS {
+  unsigned char word[256];  // word[c] = 1: byte c is a word character (never byte 0)
+  LR_NT* name;              // the non terminal of names; null until phase 0203, or undefined
+  const char* name_text;    // the name as written in the section
+  int32_t keywords;         // entries of `keyword`
+  LR_KEYWORD* keyword;      // compile area; null when none
+  int32_t line_number;      // line of the WORDS word
+};
+
 // Counter records declared for the compact table; the condensing does not use them.
 struct LR_CONDENSE_COUNT {
   int32_t NTs;
@@ -375,6 +407,8 @@ struct LR {
   LR_ERROR* PERROR;           // the pending record, last of `ERROR`
   VOID_ITEM* skip;            // SKIP section item, or null
   LR_SKIP* skip_def;          // what SKIP says (built in setup); null without a SKIP section
+  VOID_ITEM* words;           // WORDS section item, or null
+  LR_WORDS* words_def;        // what WORDS says (built in setup); null without a WORDS section
   // --- beyond the classic record ---
   const char* table_fault;  // the fault the loader's check found in the condensed table (a
                             // constant text); null when it passed or before condensing
@@ -469,6 +503,7 @@ struct LR_SECTIONS {
   VOID_ITEM* code;       // "LR CODE"
   VOID_ITEM* code_1;     // "LR CODE(1)"
   VOID_ITEM* skip;       // "LR SKIP"
+  VOID_ITEM* words;      // "LR WORDS"
 };
 
 // Runs the section lookups from the reader's root item `top`, in order.
@@ -499,6 +534,37 @@ void lr_create_skip(LR* lr);
 // Writes the SKIP part, when the table carries one, at set offset `at` of the image whose byte
 // at set offset 64 is `p`; the caller has room for lr_skip_image_size bytes there.
 void lr_skip_image(const LR* lr, unsigned char* p, int64_t at);
+
+// --- WORDS section (lr/lr_words.cc) ---
+
+// Setup: reads the WORDS section item `lr->words` (when there is one) into `lr->words_def`,
+// recording 0040 for a section that is not one quoted text and one word.
+void lr_create_words(LR* lr);
+
+// Phase 0203, after the non terminals: finds the non terminal of names (0041 when there is
+// none) and makes it a string.
+void lr_words_name(LR* lr);
+
+// Phase 0204, after the rules: the components of the names' rules over non terminals of
+// terminals only are matched with the secondary table, so that keywords and the characters of
+// names never meet in one table.
+void lr_words_secondary(LR* lr);
+
+// Phase 0205, after the string reductions: collects the keywords, the rules of non terminals
+// of terminals only (not substrings, not the names) made of word characters.
+void lr_words_keywords(LR* lr);
+
+// Records 0115 once for a keyword whose first character meets the character set of another
+// non terminal in one state (`rc` the component whose step split, `other` the component of
+// the step it met), when the grammar has no WORDS section.
+void lr_words_hint(LR* lr, const LR_RC* rc, const LR_RC* other);
+
+// Bytes of the WORD part of the table image (note [word part] in lr/lr2_codec.h); 0 without
+// a WORDS section.
+[[nodiscard]] int64_t lr_words_image_size(const LR* lr);
+
+// Writes the WORD part at set offset `at` (lr_words_image_size bytes).
+void lr_words_image(const LR* lr, unsigned char* p, int64_t at);
 
 // --- Model operations ---
 

@@ -48,6 +48,8 @@ struct lr2__check {
   lr2__array S, A, At, R, RC, NT;
   int64_t skip;                     // set offset of the SKIP part; 0 when there is none
   lr2__array CM;                    // its comment forms
+  int64_t word;                     // set offset of the WORD part; 0 when there is none
+  lr2__array KW;                    // its keywords
   int64_t slots;                    // slots of all vectors
   int64_t vectors;                  // number of vectors
   int64_t text_bytes;               // bytes of all texts, terminators included
@@ -254,14 +256,8 @@ bool lr2__comment_text(lr2__check& c, uint32_t v) {
   return c.cur - at > 1 || c.fail("a comment text of the skip definition is empty");
 }
 
-// What follows the last text: nothing, or the SKIP part (note [skip part]), which must then
-// reach the end of the image.
-bool lr2__skip(lr2__check& c) {
-  if (c.cur == c.end) return true;
-  if (c.end - c.cur < lr2_file_size<LR2_FILE_SKIP> ||
-      lr2_file_get<LR2_FILE_SKIP>(c.p, c.cur).tag != LR2_FILE_SKIP_TAG) {
-    return c.fail("bytes are left over after the table");
-  }
+// The SKIP part (note [skip part]) at the cursor.
+bool lr2__skip_part(lr2__check& c) {
   c.skip = c.cur;
   const LR2_FILE_SKIP k = lr2_file_get<LR2_FILE_SKIP>(c.p, c.skip);
   if (lr2_white_has_nul(k.white)) {
@@ -278,7 +274,53 @@ bool lr2__skip(lr2__check& c) {
       return false;
     }
   }
-  return c.cur == c.end || c.fail("bytes are left over after the skip definition");
+  return true;
+}
+
+bool lr2__is_tag(const lr2__check& c, int64_t size, uint32_t tag) {
+  return c.end - c.cur >= size && lr2_file_word(c.p, c.cur) == tag;
+}
+
+// The WORD part (note [word part]) at the cursor: word characters without the byte 0, a name
+// and keywords that are non terminals of the table, keyword texts of word characters only.
+bool lr2__word_part(lr2__check& c) {
+  c.word = c.cur;
+  const LR2_FILE_WORD w = lr2_file_get<LR2_FILE_WORD>(c.p, c.word);
+  if (lr2_white_has_nul(w.chars)) return c.fail("the word definition makes the byte 0 a word character");
+  if (c.NT.index(w.name) < 0) return c.fail("the word definition names no non terminal");
+  c.cur += lr2_file_size<LR2_FILE_WORD>;
+  if (!lr2__count(c, w.keywords) ||
+      !lr2__array_at(c, w.keyword, w.keywords, lr2_file_size<LR2_FILE_KEYWORD>, &c.KW)) {
+    return false;
+  }
+  unsigned char word[256] = {};
+  lr2_unpack_white(w.chars, word);
+  for (int64_t i = 0; i < c.KW.count; ++i) {
+    const LR2_FILE_KEYWORD k = c.get<LR2_FILE_KEYWORD>(c.KW, i);
+    if (c.NT.index(k.nt) < 0) return c.fail("a keyword names no non terminal");
+    int64_t at = c.cur;
+    if (!lr2__text(c, k.text, false)) return false;
+    if (c.cur - at < 2) return c.fail("a keyword is empty");
+    for (const unsigned char* q = c.p + (at - LR2_FILE_ROOT); *q != 0; ++q) {
+      if (!word[*q]) return c.fail("a keyword holds a byte that is no word character");
+    }
+  }
+  return true;
+}
+
+// What follows the last text: nothing, the SKIP part, the WORD part, or both in this order,
+// which must then reach the end of the image.
+bool lr2__skip(lr2__check& c) {
+  if (c.cur == c.end) return true;
+  const bool skip = lr2__is_tag(c, lr2_file_size<LR2_FILE_SKIP>, LR2_FILE_SKIP_TAG);
+  if (skip && !lr2__skip_part(c)) return false;
+  if (c.cur == c.end) return true;
+  if (lr2__is_tag(c, lr2_file_size<LR2_FILE_WORD>, LR2_FILE_WORD_TAG)) {
+    if (!lr2__word_part(c)) return false;
+    return c.cur == c.end || c.fail("bytes are left over after the word definition");
+  }
+  return c.fail(skip ? "bytes are left over after the skip definition"
+                     : "bytes are left over after the table");
 }
 
 int lr2__cmp(const unsigned char* a, const unsigned char* b) {
@@ -353,7 +395,9 @@ int64_t lr2__native_size(const lr2__check& c) {
          c.vectors * static_cast<int64_t>(sizeof(XV)) +
          c.slots * static_cast<int64_t>(sizeof(void*)) + c.text_bytes +
          (c.skip ? static_cast<int64_t>(sizeof(LR2_SKIP) + alignof(LR2_SKIP)) : 0) +
-         c.CM.count * static_cast<int64_t>(sizeof(LR2_COMMENT));
+         c.CM.count * static_cast<int64_t>(sizeof(LR2_COMMENT)) +
+         (c.word ? static_cast<int64_t>(sizeof(LR2_WORDS) + alignof(LR2_WORDS)) : 0) +
+         c.KW.count * static_cast<int64_t>(sizeof(LR2_KEYWORD) + alignof(LR2_KEYWORD));
 }
 
 void lr2__states_native(const lr2__build& b) {
@@ -449,6 +493,27 @@ void lr2__skip_native(const lr2__build& b) {
   b.t->skip_def = k;
 }
 
+// The WORDS definition after the texts, when the image has one.
+void lr2__word_native(const lr2__build& b) {
+  const lr2__check& c = b.c;
+  if (!c.word) return;
+  const LR2_FILE_WORD f = lr2_file_get<LR2_FILE_WORD>(c.p, c.word);
+  LR2_WORDS* w = m_new<LR2_WORDS>(b.t->mc);
+  lr2_unpack_white(f.chars, w->word);
+  w->name = static_cast<int32_t>(c.NT.index(f.name));
+  w->keywords = static_cast<int32_t>(c.KW.count);
+  w->keyword = w->keywords ? m_new_array<LR2_KEYWORD>(b.t->mc, c.KW.count) : nullptr;
+  for (int32_t i = 0; i < w->keywords; ++i) {
+    const LR2_FILE_KEYWORD k = c.get<LR2_FILE_KEYWORD>(c.KW, i);
+    LR2_KEYWORD& kw = w->keyword[i];
+    kw.nt = static_cast<int32_t>(c.NT.index(k.nt));
+    kw.text = b.text(k.text);
+    kw.n = static_cast<int32_t>(std::strlen(kw.text));
+    kw.mixed = (k.bits & LR2_FILE_KEYWORD_MIXED) != 0;
+  }
+  b.t->words = w;
+}
+
 LR2* lr2__native(const lr2__check& c) {
   M* mc = m_open(lr2__native_size(c));
   LR2* t = m_new<LR2>(mc);
@@ -477,6 +542,7 @@ LR2* lr2__native(const lr2__check& c) {
   lr2__vectors_native(b);
   lr2__texts_native(b);
   lr2__skip_native(b);
+  lr2__word_native(b);
   return t;
 }
 

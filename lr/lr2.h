@@ -42,6 +42,25 @@ struct LR2_SCAN;
 struct LR2;
 struct LR2_SKIP;  // what a SKIP section says the parser skips (lr/lr2_skip.h)
 
+// One keyword of a WORDS section: a terminal text of word characters only, which matches only
+// as a whole word and is never a name.
+struct LR2_KEYWORD {
+  int32_t nt;       // index in LR2::NT of the keyword's non terminal
+  const char* text; // the keyword as written (in `mc`); word characters only, not empty
+  int32_t n;        // bytes of `text`
+  bool mixed;       // MIXED: the letters match either case
+};
+
+// What a WORDS section says (note [words] in runtime/lr_parse.cc): which bytes make up a word,
+// which non terminal holds the names, and the keywords. In the table's set `mc`; never
+// relocated.
+struct LR2_WORDS {
+  unsigned char word[256];  // word[c] = 1: byte c is a word character (never byte 0)
+  int32_t name;             // index in LR2::NT of the non terminal of names
+  int32_t keywords;         // entries of `keyword`
+  LR2_KEYWORD* keyword;     // in the order of the table; null when none
+};
+
 // What one skip of white space passed over.
 struct LR_SPACE {
   int64_t chars;  // characters skipped since the last skipped line feed (all of them if none)
@@ -125,6 +144,7 @@ struct LR2 {
                             // never relocated
   LR2_SKIPPER skip;         // lr2_skip after loading a table with `skip_def` (its `separator`
                             // is then null), else null; never relocated
+  LR2_WORDS* words;         // what the grammar's WORDS section says, in `mc`; null without one
 };
 
 // note [which skipper]: the engine skips through `separator` when it is set (lr_separator
@@ -156,6 +176,8 @@ struct LR2_S {
   int32_t scan;            // configuration of the string scanner that starts here; 0 none
   int32_t reduce_nt;       // reduce->nt; -1 when the state has no rule (also a rule's count
                            // below 0 reads as -1)
+  bool keyword;            // the state ends a keyword of LR2::words: a match that ends here
+                           // counts only as a whole word (note [words])
 };
 
 // A non-terminal action (also a reaction: one record may be referred to from the NT vector of

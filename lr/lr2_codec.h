@@ -29,7 +29,9 @@ namespace tavo {
 //  6. for each non terminal in NT order: its name, then its description (if any);
 //  7. only when the grammar's SKIP section differs from the engine's built-in skipping:
 //     LR2_FILE_SKIP, its LR2_FILE_COMMENT array, then for each comment form its opening and
-//     its closing text (note [skip part]).
+//     its closing text (note [skip part]);
+//  8. only when the grammar has a WORDS section: LR2_FILE_WORD, its LR2_FILE_KEYWORD array,
+//     then each keyword's text (note [word part]).
 // A vector is LR2_FILE_XV (`count`, `k` 0), then `count` 32-bit offsets. Texts are
 // NUL-terminated. Every pointer is stored as its set offset, 0 for null.
 // The area file around it: int32 64, int32 U = 28 + image bytes, 28 meaningless header bytes,
@@ -90,6 +92,26 @@ struct LR2_FILE_COMMENT {
 };
 inline constexpr uint32_t LR2_FILE_SKIP_TAG = 0x50494B53u;  // "SKIP" read as a little-endian word
 
+// note [word part]: what a WORDS section says, after the SKIP part or, without one, where the
+// SKIP part would stand. A loader from before it refuses such a table ("bytes are left over")
+// instead of parsing with keywords that match inside names; a table without a WORDS section is
+// the same bytes as before it existed.
+struct LR2_FILE_WORD {
+  uint32_t tag;       // LR2_FILE_WORD_TAG, the bytes "WORD"
+  uint32_t chars[8];  // bit c % 32 of word c / 32 set: byte c is a word character (never 0)
+                      // (lr2_pack_white)
+  uint32_t name;      // set offset of the LR2_FILE_NT record of the names
+  uint32_t keywords;  // number of keywords
+  uint32_t keyword;   // the LR2_FILE_KEYWORD array right after this record; 0 when none
+};
+struct LR2_FILE_KEYWORD {
+  uint32_t nt;    // set offset of the LR2_FILE_NT record of the keyword's non terminal
+  uint32_t text;  // the keyword as written; word characters only, not empty
+  uint32_t bits;  // bit 0: MIXED, the letters match either case; bits 1-31 zero
+};
+inline constexpr uint32_t LR2_FILE_WORD_TAG = 0x44524F57u;  // "WORD" read as a little-endian word
+inline constexpr uint32_t LR2_FILE_KEYWORD_MIXED = 1u;
+
 inline constexpr int64_t LR2_FILE_ROOT = 64;        // set offset of LR2_FILE_LR2
 inline constexpr int64_t LR2_FILE_VECTOR = 8;       // vector header: count and k
 inline constexpr int64_t LR2_FILE_SLOT = 4;         // one vector slot
@@ -105,6 +127,8 @@ static_assert(sizeof(LR2_FILE_NT) == 16);
 static_assert(sizeof(LR2_FILE_XV) == LR2_FILE_VECTOR);
 static_assert(sizeof(LR2_FILE_SKIP) == 44);
 static_assert(sizeof(LR2_FILE_COMMENT) == 8);
+static_assert(sizeof(LR2_FILE_WORD) == 48);
+static_assert(sizeof(LR2_FILE_KEYWORD) == 12);
 static_assert(LR2_FILE_ROOT == M_RECORDS);
 
 // Bytes of one record of kind T in the image.

@@ -373,6 +373,26 @@ void lr2__walks(LR2* lr, lr2__engine* e, const std::vector<std::pair<int32_t, in
   }
 }
 
+// The states that end a keyword of the table's WORDS definition: those that reduce into the
+// keyword's non terminal.
+void lr2__keywords(LR2* lr) {
+  for (int32_t i = 0; i < lr->Ss; ++i) lr->S[i].keyword = false;
+  const LR2_WORDS* w = lr->words;
+  if (w == nullptr) return;
+  std::vector<bool> keyword(static_cast<size_t>(lr->NTs), false);
+  for (int32_t i = 0; i < w->keywords; ++i) {
+    if (w->keyword[i].nt >= 0 && w->keyword[i].nt < lr->NTs) keyword[static_cast<size_t>(w->keyword[i].nt)] = true;
+  }
+  for (int32_t i = 0; i < lr->Ss; ++i) {
+    LR2_S& s = lr->S[i];
+    if (s.REACTION == nullptr || s.REACTION->count == 0) continue;
+    const LR2_A* a = static_cast<const LR2_A*>(s.REACTION->d[0]);
+    if (a == nullptr || a->rc == nullptr || a->rc->nt == nullptr) continue;
+    int64_t nt = a->rc->nt - lr->NT;
+    s.keyword = nt >= 0 && nt < lr->NTs && keyword[static_cast<size_t>(nt)];
+  }
+}
+
 // Reactions as a table by the uncovered state's place, for the states whose reactions cover a
 // compact range of states.
 void lr2__dense(LR2* lr, lr2__engine* e, const std::vector<std::pair<int32_t, int32_t>>& span) {
@@ -437,6 +457,7 @@ void lr2__build_engine(LR2* lr) {
     s.rxs = span[i].second;
     s.reduce_nt = s.reduce != nullptr && s.reduce->nt >= 0 ? s.reduce->nt : -1;
   }
+  lr2__keywords(lr);
   lr2__dense(lr, e, span);
   lr2__walks(lr, e, rows);
   lr->walk_max = e->walk_max.data();
@@ -485,6 +506,7 @@ void lr2_unprepare(LR2* lr) {
     s.dense_n = 0;
     s.scan = 0;
     s.reduce_nt = 0;
+    s.keyword = false;
   }
 }
 

@@ -313,7 +313,7 @@ LR2* lr__empty_table(LR* lr) {
 
 LR2* lr_condense(LR* lr) {
   lr__slots slots;
-  int64_t n = lr__image_size(lr, &slots) + lr_skip_image_size(lr);
+  int64_t n = lr__image_size(lr, &slots) + lr_skip_image_size(lr) + lr_words_image_size(lr);
   M* image = m_open(n);
   lr__image im{static_cast<unsigned char*>(m_alloc(image, n)), LR2_FILE_ROOT, {}, &slots, 0, 0};
   // The records the lists hold after pruning, from the counts kept beside them.
@@ -322,6 +322,7 @@ LR2* lr_condense(LR* lr) {
                 x_list_count(&lr->LR_RC) + static_cast<size_t>(lr->NTS));
   lr__layout(im, lr);
   lr_skip_image(lr, im.p, im.cur);  // after the last text, when the grammar has a SKIP part
+  lr_words_image(lr, im.p, im.cur + lr_skip_image_size(lr));  // then a WORDS part
   LR2* t = nullptr;
   const char* fault = nullptr;
   lr->table_fault = nullptr;

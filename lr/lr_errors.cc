@@ -297,6 +297,18 @@ void lr_error_print(LR* lr, const LR_ERROR* e, int32_t mess, FILE* f) {
     case LR_MESS_SKIP_DUP_OPEN:
       lr__print_skip(e, mess, f);
       break;
+    case LR_MESS_WORDS_FORM:
+      if (e->words.form != nullptr) std::fprintf(f, lr_error_words_form_text, line);
+      break;
+    case LR_MESS_WORDS_NAME:
+      lr__print_text(f, lr_error_words_name_text, line, e->words.name);
+      break;
+    case LR_MESS_WORDS_HINT:
+      if (e->words.keyword != nullptr) {
+        std::fprintf(f, lr_error_words_hint_text, line, e->words.text, e->words.keyword->name,
+                     e->words.characters->name);
+      }
+      break;
     default:
       lr__print_state_messages(e, mess, f);
       break;

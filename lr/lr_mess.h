@@ -144,6 +144,13 @@ enum LR_MESS_CLASS : int32_t {
   /* 0036: line, the opening */                                                                  \
   X(SKIP_DUP_OPEN, skip_dup_open, 36, SEVERE, skip_dup_opens,                                    \
     "Line %-4d: 0036 Duplicate comment opening '%s' in SKIP\n")                                  \
+  /* 0040: line of WORDS */                                                                      \
+  X(WORDS_FORM, words_form, 40, SEVERE, words_forms,                                             \
+    "Line %-4d: 0040 WORDS needs one quoted text of word characters and the non terminal of "    \
+    "names\n")                                                                                   \
+  /* 0041: line, name */                                                                         \
+  X(WORDS_NAME, words_name, 41, SEVERE, words_names,                                             \
+    "Line %-4d: 0041 Undefined name non terminal '%s' in WORDS\n")                               \
   /* 0101: (none) */                                                                             \
   X(TITLE, title, 101, INFO, title, "Global   : 0101 TITLE missing\n")                           \
   /* 0102: line, name */                                                                         \
@@ -168,7 +175,12 @@ enum LR_MESS_CLASS : int32_t {
   /* 0111: line, state, text, rule */                                                            \
   X(REDUCE_SHIFT, reduce_shift, 111, INFO, reduce_shift.count,                                   \
     "Line %-4d: 0111 Reduce-shift conflict from state %d, shift text '%s' or reduce by "         \
-    "'%s(%d)'\n")
+    "'%s(%d)'\n")                                                                                \
+  /* 0115: line, keyword, its non terminal, the other non terminal */                            \
+  X(WORDS_HINT, words_hint, 115, INFO, words_hints,                                              \
+    "Line %-4d: 0115 Keyword '%s' of '%s' meets the characters of '%s': a WORDS section, such "  \
+    "as WORDS ('abc...XYZ_0123456789' NAME), makes keywords whole words and keeps them out of "  \
+    "names\n")
 
 #define LR_MESS_PROGRESS_TEXTS(X)                                                      \
   X(INACTIVE, inactive, 200, "0200 No grammar is being compiled")                      \

@@ -36,6 +36,7 @@ void lr__compile(LR* lr, bool files) {
   if (lr__stop(lr)) return;  // 0202: the reader's syntax errors, NAME, RULES
 
   lr_create_nts(lr);  // 0203: non terminals, descriptions, property sections
+  lr_words_name(lr);  // 0203: the non terminal of names of a WORDS section
   // Only a missing start symbol (0006, severe) ends the compile here; the other messages of
   // 0203 are counted with those of 0204.
   if (lr->start_nt == nullptr) {
@@ -43,10 +44,12 @@ void lr__compile(LR* lr, bool files) {
     return;
   }
 
-  lr_create_rcs(lr);  // 0204: rules, components, terminals
+  lr_create_rcs(lr);       // 0204: rules, components, terminals
+  lr_words_secondary(lr);  // 0204: names in the secondary table, apart from keywords
   if (lr__stop(lr)) return;
 
   lr_process_strings(lr);  // 0205: string reductions and the optional expansion
+  lr_words_keywords(lr);   // 0205: the keywords of a WORDS section
   if (lr__stop(lr)) return;
 
   lr_expand_states(lr);  // 0206: the LR(0) machine from the start rule

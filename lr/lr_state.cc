@@ -80,6 +80,14 @@ void lr__record_overlap(LR* lr, LR_RC* rc, LR_S* s) {
   s->error = 1;
 }
 
+// 0115 for the keywords among the steps that a set of characters met (without WORDS).
+void lr__hint_overlap(LR* lr, const LR_RC* rc, XT* tree, const char* set) {
+  if (lr->words_def != nullptr) return;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(set); *p; ++p) {
+    if (const LR_At* at = x_tree_get_int<LR_At>(tree, *p)) lr_words_hint(lr, rc, at->action->rc);
+  }
+}
+
 }  // namespace
 
 LR_S* lr_create_state(LR* lr) {
@@ -164,7 +172,10 @@ LR_S* lr_terminal(LR* lr, LR_S* S, LR_R* r, LR_RC* RC) {
     } else {
       shared = lr__shared_step(s->t[table], set, &mismatches);
     }
-    if (mismatches >= 2) lr__record_overlap(lr, rc, s);
+    if (mismatches >= 2) {
+      lr__record_overlap(lr, rc, s);
+      lr__hint_overlap(lr, rc, s->t[table], set);
+    }
     if (shared) {
       s = shared->to;
       continue;

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 #include <cstring>
+#include <strings.h>
 #include <vector>
 
 #include "lr/lr_files.h"
@@ -334,6 +335,7 @@ struct lr__eng {
   int32_t chars;     // p->space as the next node records it
   int32_t lines;
   bool plain;        // the table skips as lr_separator does (note [which skipper])
+  const LR2_WORDS* words;  // the table's WORDS definition; null when none (note [words])
 
   explicit lr__eng(LR_P* q) : p(q), lr(q->lr), cls(q->lr->cls), states(q->lr->S), end(q->end) {
     load();
@@ -349,6 +351,7 @@ struct lr__eng {
     pts = p->pts;
     idle_limit = p->idle_limit;
     plain = lr__plain(lr);
+    words = lr->words;
     space_changed();
   }
   void store() const {
@@ -383,15 +386,104 @@ struct lr__eng {
   return pt;
 }
 
+// note [words]: with a WORDS definition a keyword matches only as a whole word: where it
+// begins, the byte before it is no word character (or the text begins), and where it ends,
+// the byte after it is none (or the text ends). A match that ends in a state of a keyword
+// (LR2_S::keyword) and fails that test is no match, in the walks of matching and of the
+// look-ahead alike; a shorter match of the same walk may still count. The characters of names
+// lie in the secondary table (lr/lr_words.cc), so a keyword is tried first and a word that
+// is no keyword falls through to the name. A name whose text is a keyword is refused when it
+// is reduced: the parse stops there with `word_at` set, and the error names the keyword.
+// Tables without the definition never reach any of this: no state is a keyword's.
+inline bool lr__whole(const lr__eng& e, const char* start, const char* after) {
+  const unsigned char* word = e.words->word;
+  const auto at = [](const char* q) { return static_cast<unsigned char>(*q); };
+  const bool head = start == e.p->text || !word[at(start - 1)] || !word[at(start)];
+  const bool tail = after == e.end || !word[at(after - 1)] || !word[at(after)];
+  return head && tail;
+}
+
+// Whether the `n` bytes at `s` spell a keyword of the table (note [words]).
+bool lr__is_keyword(const LR2_WORDS* w, const char* s, size_t n) {
+  for (int32_t i = 0; i < w->keywords; ++i) {
+    const LR2_KEYWORD& k = w->keyword[i];
+    if (static_cast<size_t>(k.n) != n) continue;
+    if (!k.mixed ? std::memcmp(k.text, s, n) == 0 : strncasecmp(k.text, s, n) == 0) return true;
+  }
+  return false;
+}
+
+
+// The end of the word that begins at `start`, or null when no word begins there.
+inline const char* lr__word_at(const lr__eng& e, const char* start) {
+  const unsigned char* word = e.words->word;
+  if (start == e.end || !word[static_cast<unsigned char>(*start)]) return nullptr;
+  if (start != e.p->text && word[static_cast<unsigned char>(start[-1])]) return nullptr;
+  const char* q = start;
+  while (q != e.end && word[static_cast<unsigned char>(*q)]) ++q;
+  return q;
+}
+
+// Whether a match from `start` to `after` that ends in `s`, walked from `from`, counts (note
+// [words]): a keyword only as a whole word, and where a word that is a keyword begins, only
+// that keyword. A refused start of a name there is noted for the error.
+[[gnu::noinline]] bool lr__word_ok(const lr__eng& e, const LR2_S* s, const LR2_S* from,
+                                   const char* start, const char* after) {
+  if (s->keyword && !lr__whole(e, start, after)) return false;
+  const char* word_end = lr__word_at(e, start);
+  if (word_end == nullptr || (s->keyword && after == word_end)) return true;
+  if (!lr__is_keyword(e.words, start, static_cast<size_t>(word_end - start))) return true;
+  LR_P* p = e.p;
+  p->name_at = start;
+  p->name_end = word_end;
+  p->name_state = const_cast<LR2_S*>(from);
+  return false;
+}
+
+inline void lr__note_keyword(LR_P* p, const char* at, const char* end, LR2_S* from) {
+  p->keyword_at = at;
+  p->keyword_end = end;
+  p->keyword_state = from;
+}
+
+// The walk of lr__locate for a table with a WORDS definition: only the matches that
+// lr__word_ok lets count.
+[[gnu::noinline]] bool lr__locate_words(lr__eng& e, LR2_S** S, const char** C, int32_t R) {
+  const unsigned char* c = reinterpret_cast<const unsigned char*>(*C);
+  const unsigned char* end = reinterpret_cast<const unsigned char*>(e.end);
+  const LR2_S* s = *S;
+  LR2_S* found = nullptr;
+  const unsigned char* after = nullptr;
+  while (c != end) {
+    int32_t t = s->next[R][e.cls[*c]];
+    if (t < 0) break;
+    s = e.states + t;
+    ++c;
+    if (s->REACTION != nullptr &&
+        lr__word_ok(e, s, *S, *C, reinterpret_cast<const char*>(c))) {
+      found = const_cast<LR2_S*>(s);
+      after = c;
+    }
+  }
+  if (found == nullptr) return false;
+  if (found->keyword) lr__note_keyword(e.p, *C, reinterpret_cast<const char*>(after), *S);
+  *S = found;
+  *C = reinterpret_cast<const char*>(after);
+  e.idle = e.run = 0;
+  return true;
+}
+
 // Matching a terminal string (lr_locate_string) on the engine form.
 [[gnu::always_inline]] inline bool lr__locate(lr__eng& e, LR2_S** S, const char** C, int32_t R) {
   LR_P* p = e.p;
   if (p->look_at == *C && p->look_from == *S && p->look_table == R) {
+    if (p->look_to->keyword) lr__note_keyword(p, *C, p->look_end, *S);
     *S = p->look_to;
     *C = p->look_end;
     e.idle = e.run = 0;
     return true;
   }
+  if (e.words != nullptr) return lr__locate_words(e, S, C, R);
   const uint8_t* cls = e.cls;
   LR2_S* const states = e.states;
   const unsigned char* c = reinterpret_cast<const unsigned char*>(*C);
@@ -464,7 +556,9 @@ struct lr__eng {
       int32_t t = w->next[j][cls[*c]];
       if (t < 0) break;
       w = states + t;
-      if (w->REACTION != nullptr && i > I) {
+      if (w->REACTION != nullptr && i > I &&
+          (e.words == nullptr ||
+           lr__word_ok(e, w, s, start, reinterpret_cast<const char*>(c + 1)))) {
         I = i;
         R = r;
         from = s;
@@ -519,6 +613,20 @@ struct lr__eng {
   return lr__fault(e.p, why);
 }
 
+// A name about to be reduced whose text is a keyword stops the parse (note [words]).
+[[gnu::noinline]] bool lr__reserved(lr__eng& e, const LR2_RX* a, const char* from, const char* to,
+                                    LR2_S* expecting) {
+  const LR2_WORDS* w = e.words;
+  if (a->node == nullptr || a->node->nt != e.lr->NT + w->name) return false;
+  if (!lr__is_keyword(w, from, static_cast<size_t>(to - from))) return false;
+  e.store();
+  LR_P* p = e.p;
+  p->word_at = from;
+  p->word_end = to;
+  p->word_state = expecting;
+  return true;
+}
+
 // The named component that a reaction's `node` points into.
 inline const LR2_RCK* lr__named(const LR2_RC* rc) {
   return reinterpret_cast<const LR2_RCK*>(rc);
@@ -555,6 +663,7 @@ inline const LR2_RCK* lr__named(const LR2_RC* rc) {
     }
     LR_PT* pt;
     if (a->kind == kReduceString) {
+      if (e.words != nullptr && lr__reserved(e, a, *C, *c, u->state)) return false;
       pt = lr__string_node(e, a->node, C, *c);
       LR_P* p = e.p;
       *c = *C = lr__skip(p, &p->space, *c, e.plain);
@@ -664,6 +773,34 @@ inline const LR2_RCK* lr__named(const LR2_RC* rc) {
   e.idle = g.idle;
   e.run = 1;
   return true;
+}
+
+// note [words]: a parse that fails right after a keyword, which the state before it could
+// have read as the start of a name, is taken as a keyword used as a name: the failure is put
+// at the keyword, in that state. A refused name (word_at already set) stands as it is.
+void lr__word_failure(LR_P* p, LR2_S** S, const char** c) {
+  if (p->word_at == nullptr && p->fault == nullptr && !lr_parse_accepted(p, *c)) {
+    LR_SPACE space{};
+    const char* at = lr_skip(p, &space, *c);
+    if (p->name_at != nullptr && p->name_at == at) {
+      p->word_at = p->name_at;
+      p->word_end = p->name_end;
+      p->word_state = p->name_state;
+    } else if (p->keyword_at != nullptr && *c != p->end && *c >= p->keyword_end &&
+               lr_skip(p, &space, p->keyword_end) == at) {
+      const LR2_S* from = p->keyword_state;
+      const uint8_t first = p->lr->cls[static_cast<unsigned char>(*p->keyword_at)];
+      if (from->next[1] != nullptr && from->next[1][first] >= 0) {
+        p->word_at = p->keyword_at;
+        p->word_end = p->keyword_end;
+        p->word_state = p->keyword_state;
+      }
+    }
+  }
+  if (p->word_at != nullptr) {
+    *S = p->word_state;
+    *c = p->word_at;
+  }
 }
 
 }  // namespace
@@ -790,7 +927,8 @@ int32_t lr_reduce(LR_P* p, LR2_S** S, const char** C, const char** c) {
 }
 
 bool lr_parse_accepted(const LR_P* p, const char* c) {
-  return p->fault == nullptr && c == p->end && p->current->state == p->lr->end_state;
+  return p->fault == nullptr && p->word_at == nullptr && c == p->end &&
+         p->current->state == p->lr->end_state;
 }
 
 void lr_parse_failed(LR_P* p, LR2_S* S, const char* c) {
@@ -904,6 +1042,7 @@ LR_PT* lr_parse_run(LR_P* p, LR_RUN* r, const LR_HOOK* hook) {
     }
   }
   e.store();
+  if (p->lr->words != nullptr) lr__word_failure(p, &S, &c);
   *r = {S, C, c, bp_default, 0, retry, true};
   lr__prefault_end(p);
   return nullptr;

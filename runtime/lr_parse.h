@@ -221,6 +221,16 @@ struct LR_P {
   LR2_SEPARATOR skip_by;  //   skipper, where it ended and what it counted (skip_from null
   const char* skip_to;    //   before the first)
   LR_SPACE skip_space;
+  const char* word_at;    // note [words]: where a keyword stands that was taken for a name, or
+                          //   whose word a name was expected at; null when none
+  const char* word_end;   //   the end of that keyword
+  LR2_S* word_state;      //   the state that expected the name
+  const char* keyword_at;  // the last keyword matched: its start, its end and the state the
+  const char* keyword_end; //   match began in (keyword_at null when none)
+  LR2_S* keyword_state;
+  const char* name_at;    // the last name refused where a keyword's word begins: its start,
+  const char* name_end;   //   the word's end and the state that would have read it (name_at
+  LR2_S* name_state;      //   null when none)
 };
 
 // A text length meaning "up to the first NUL".

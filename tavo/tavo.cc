@@ -175,6 +175,10 @@ void tavo__describe_error(TreeData* d) {
   }
   if (p->next != nullptr) e.characters = p->next;
   if (p->fault != nullptr) e.fault = p->fault;
+  if (p->word_at != nullptr && p->lr->words != nullptr) {
+    e.keyword = std::string_view(p->word_at, static_cast<size_t>(p->word_end - p->word_at));
+    e.name = p->lr->NT[p->lr->words->name].name;
+  }
 }
 
 std::shared_ptr<LR2> tavo__share(LR2* t) { return std::shared_ptr<LR2>(t, lr2_free); }

@@ -95,6 +95,10 @@ struct ParseError {
   std::vector<std::string_view> expected;
   std::string_view characters;  // the characters that could have come next, ascending
   std::string_view fault;       // what stopped a parse on a faulty table; empty otherwise
+  // With a WORDS section: the keyword that stands where a name was expected (a reserved word
+  // used as a name, as in `if = 1`); empty otherwise. `name` is then the non terminal of names.
+  std::string_view keyword;
+  std::string_view name;
 };
 
 // Pre-order over a subtree: the node itself, then each child's subtree in text order. The
