@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds tavo (release) and runs the examples in build/sample: compiles the sums, expression,
-# JSON-like and INI grammars, parses their sample texts, parses faulty texts with saved tables,
+# JSON-like, INI and MINI grammars, parses their sample texts, parses faulty texts with saved tables,
 # and shows one parse tree and one error report; then the options: a tree drawn in UTF-8
 # (--utf8), the check mode (--check), the trees for tools (--tree=json) and a picture of the sums
 # state machine (--dot, turned into SVG by Graphviz).
@@ -31,6 +31,7 @@ run CALC.LRS CALC_ERR.TXT
 run JSON.GR JSON.TXT
 run INI.GR INI.TXT
 run INI.LRS INI_ERR.TXT
+run MINI.GR MINI.TXT
 show CALC.PRS
 show CALC_ERR.ERR
 echo
@@ -40,6 +41,9 @@ head -n 16 CALC.PRS
 echo
 run --check CALC.LRS CALC.TXT CALC_ERR.TXT
 run --tree=json SUMS.LRS NUMS.TXT
+# Keywords are whole words and never names (WORDS): notable is a name, if is no name.
+run --tree=sexp MINI.LRS MINI_NAMES.TXT
+run --check MINI.LRS MINI_ERR.TXT
 run --dot SUMS.GR
 dot -Tsvg SUMS.DOT > SUMS.svg && echo "SUMS.svg: the state machine of the sums grammar"
 echo "All output files are in $(pwd)"

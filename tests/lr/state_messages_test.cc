@@ -73,6 +73,16 @@ constexpr const char* kOverlap =
     "B ('abc' (CHOICE) 'z')\n"
     "))\n";
 
+// 0115 beside 0026: the letters of a name meet the first letter of the keyword if.
+constexpr const char* kKeywordOverlap =
+    "LR (TITLE ('t') RULES (\n"
+    "S (IF)\n"
+    "  (NAME)\n"
+    "IF ('if')\n"
+    "NAME (LETTER (REPEAT))\n"
+    "LETTER ('abcdefghijklmnopqrstuvwxyz' (CHOICE))\n"
+    "))\n";
+
 // 0027: after A, state 2 only goes on over X, whose one rule begins with X itself.
 constexpr const char* kNoShiftReduce =
     "LR (TITLE ('t') RULES (\n"
@@ -125,6 +135,13 @@ const MessageRow kMessages[] = {
     {__LINE__, kOverlap, LR_MESS_OVERLAP, [](const LR* l) { return l->errors.overlap.count; }, 1,
      "Line 5   : 0026 Terminal symbol overlap on 'abc(4)' in rule 'B(4)' which affects state "
      "0\n"},
+    {__LINE__, kKeywordOverlap, LR_MESS_WORDS_HINT, [](const LR* l) { return l->errors.words_hints; },
+     1,
+     "Line 4   : 0115 Keyword 'if' of 'IF' meets the characters of 'LETTER': a WORDS section, such "
+     "as WORDS ('abc...XYZ_0123456789' NAME), makes keywords whole words and keeps them out of "
+     "names\n"},
+    {__LINE__, kOverlap, LR_MESS_WORDS_HINT, [](const LR* l) { return l->errors.words_hints; }, 0,
+     ""},
     {__LINE__, kNoShiftReduce, LR_MESS_NO_SHIFT_REDUCE,
      [](const LR* l) { return l->errors.no_shift_reduces; }, 1,
      "Line 2   : 0027 State 2 contains neither shift nor reduce (rule component 'X(2)')\n"},
