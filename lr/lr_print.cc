@@ -291,6 +291,7 @@ void lr_print(LR* lr) {
                lr->title != nullptr ? lr->title : "Untitled");
   lr__messages(lr, f);
   if (lr->skip_def != nullptr) lr_print_skip(lr->skip_def, f);
+  if (lr->words_def != nullptr) lr_print_words(lr->words_def, f);
   if (lr->NT.td != nullptr) {
     lr__non_terminals(lr, f);
     lr__rules(lr, f);

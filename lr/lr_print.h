@@ -12,6 +12,7 @@ namespace tavo {
 struct LR;
 struct LR_S;
 struct LR_SKIP;
+struct LR_WORDS;
 
 // Writes the listing of `lr` to `lr->print_file`, replacing the whole file; sets `lr_status` to
 // the printing text. A file that cannot be written leaves no trace and no message.
@@ -29,5 +30,9 @@ void lr_print_state(LR* lr, LR_S* S, FILE* f);
 // Prints the block of the SKIP section (what is skipped: the white-space bytes and the comment
 // forms, texts written as quoted strings of the grammar notation) to the open listing `f`.
 void lr_print_skip(const LR_SKIP* k, FILE* f);
+
+// Prints the block of the WORDS section (the word characters as a quoted string, the non
+// terminal of names, and the keywords with their non terminals) to the open listing `f`.
+void lr_print_words(const LR_WORDS* w, FILE* f);
 
 }  // namespace tavo

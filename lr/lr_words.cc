@@ -13,6 +13,7 @@
 
 #include "lr/lr.h"
 #include "lr/lr2.h"
+#include "lr/lr_print.h"
 #include "lr/lr_state.h"
 
 namespace tavo {
@@ -198,6 +199,25 @@ void lr_words_image(const LR* lr, unsigned char* p, int64_t at) {
     k.bits = w->keyword[i].mixed ? LR2_FILE_KEYWORD_MIXED : 0;
     text = lr2_file_put_text(p, text, w->keyword[i].text);
     lr2_file_put(p, array + i * lr2_file_size<LR2_FILE_KEYWORD>, k);
+  }
+}
+
+void lr_print_words(const LR_WORDS* w, FILE* f) {
+  std::fputs("\nWords\n  Characters   '", f);
+  for (int c = 1; c < 256; ++c) {
+    if (!w->word[c]) continue;
+    if (c == '\'' || c == '\\') {
+      std::fprintf(f, "\\%c", c);
+    } else if (c < 32 || c >= 127) {
+      std::fprintf(f, "\\x%02x", c);
+    } else {
+      std::fputc(c, f);
+    }
+  }
+  std::fprintf(f, "'\n  Names        %s\n", w->name != nullptr ? w->name->name : "");
+  for (int32_t i = 0; i < w->keywords; ++i) {
+    const LR_KEYWORD& k = w->keyword[i];
+    std::fprintf(f, "  Keyword      %-16s %s%s\n", k.text, k.nt->name, k.mixed ? "  Mixed" : "");
   }
 }
 
