@@ -335,7 +335,6 @@ struct lr__eng {
   int32_t chars;     // p->space as the next node records it
   int32_t lines;
   bool plain;        // the table skips as lr_separator does (note [which skipper])
-  const LR2_WORDS* words;  // the table's WORDS definition; null when none (note [words])
 
   explicit lr__eng(LR_P* q) : p(q), lr(q->lr), cls(q->lr->cls), states(q->lr->S), end(q->end) {
     load();
@@ -351,7 +350,6 @@ struct lr__eng {
     pts = p->pts;
     idle_limit = p->idle_limit;
     plain = lr__plain(lr);
-    words = lr->words;
     space_changed();
   }
   void store() const {
@@ -396,7 +394,7 @@ struct lr__eng {
 // is reduced: the parse stops there with `word_at` set, and the error names the keyword.
 // Tables without the definition never reach any of this: no state is a keyword's.
 inline bool lr__whole(const lr__eng& e, const char* start, const char* after) {
-  const unsigned char* word = e.words->word;
+  const unsigned char* word = e.lr->words->word;
   const auto at = [](const char* q) { return static_cast<unsigned char>(*q); };
   const bool head = start == e.p->text || !word[at(start - 1)] || !word[at(start)];
   const bool tail = after == e.end || !word[at(after - 1)] || !word[at(after)];
@@ -416,7 +414,7 @@ bool lr__is_keyword(const LR2_WORDS* w, const char* s, size_t n) {
 
 // The end of the word that begins at `start`, or null when no word begins there.
 inline const char* lr__word_at(const lr__eng& e, const char* start) {
-  const unsigned char* word = e.words->word;
+  const unsigned char* word = e.lr->words->word;
   if (start == e.end || !word[static_cast<unsigned char>(*start)]) return nullptr;
   if (start != e.p->text && word[static_cast<unsigned char>(start[-1])]) return nullptr;
   const char* q = start;
@@ -432,7 +430,7 @@ inline const char* lr__word_at(const lr__eng& e, const char* start) {
   if (s->keyword && !lr__whole(e, start, after)) return false;
   const char* word_end = lr__word_at(e, start);
   if (word_end == nullptr || (s->keyword && after == word_end)) return true;
-  if (!lr__is_keyword(e.words, start, static_cast<size_t>(word_end - start))) return true;
+  if (!lr__is_keyword(e.lr->words, start, static_cast<size_t>(word_end - start))) return true;
   LR_P* p = e.p;
   p->name_at = start;
   p->name_end = word_end;
@@ -474,16 +472,21 @@ inline void lr__note_keyword(LR_P* p, const char* at, const char* end, LR2_S* fr
 }
 
 // Matching a terminal string (lr_locate_string) on the engine form.
+// W: the table has a WORDS definition (note [words]); tables without one run the loop without
+// any of its tests.
+template <bool W>
 [[gnu::always_inline]] inline bool lr__locate(lr__eng& e, LR2_S** S, const char** C, int32_t R) {
   LR_P* p = e.p;
   if (p->look_at == *C && p->look_from == *S && p->look_table == R) {
-    if (p->look_to->keyword) lr__note_keyword(p, *C, p->look_end, *S);
+    if constexpr (W) {
+      if (p->look_to->keyword) lr__note_keyword(p, *C, p->look_end, *S);
+    }
     *S = p->look_to;
     *C = p->look_end;
     e.idle = e.run = 0;
     return true;
   }
-  if (e.words != nullptr) return lr__locate_words(e, S, C, R);
+  if constexpr (W) return lr__locate_words(e, S, C, R);
   const uint8_t* cls = e.cls;
   LR2_S* const states = e.states;
   const unsigned char* c = reinterpret_cast<const unsigned char*>(*C);
@@ -527,6 +530,7 @@ inline void lr__note_keyword(LR_P* p, const char* at, const char* end, LR2_S* fr
 }
 
 // The reduction look-ahead (lr_reduce_search) on the engine form.
+template <bool W>
 [[gnu::always_inline]] inline int64_t lr__search(lr__eng& e, LR2_S* S, const char* C, int32_t j) {
   if (S->reduce == nullptr) return 0;
   LR_P* p = e.p;
@@ -557,8 +561,7 @@ inline void lr__note_keyword(LR_P* p, const char* at, const char* end, LR2_S* fr
       if (t < 0) break;
       w = states + t;
       if (w->REACTION != nullptr && i > I &&
-          (e.words == nullptr ||
-           lr__word_ok(e, w, s, start, reinterpret_cast<const char*>(c + 1)))) {
+          (!W || lr__word_ok(e, w, s, start, reinterpret_cast<const char*>(c + 1)))) {
         I = i;
         R = r;
         from = s;
@@ -616,7 +619,7 @@ inline void lr__note_keyword(LR_P* p, const char* at, const char* end, LR2_S* fr
 // A name about to be reduced whose text is a keyword stops the parse (note [words]).
 [[gnu::noinline]] bool lr__reserved(lr__eng& e, const LR2_RX* a, const char* from, const char* to,
                                     LR2_S* expecting) {
-  const LR2_WORDS* w = e.words;
+  const LR2_WORDS* w = e.lr->words;
   if (a->node == nullptr || a->node->nt != e.lr->NT + w->name) return false;
   if (!lr__is_keyword(w, from, static_cast<size_t>(to - from))) return false;
   e.store();
@@ -633,6 +636,7 @@ inline const LR2_RCK* lr__named(const LR2_RC* rc) {
 }
 
 // One reduction (lr_reduce) on the engine form.
+template <bool W>
 [[gnu::always_inline]] inline bool lr__reduce(lr__eng& e, LR2_S** S, const char** C, const char** c) {
   LR2_S* s = *S;
   const int64_t n = s->reduce_nt;
@@ -663,7 +667,9 @@ inline const LR2_RCK* lr__named(const LR2_RC* rc) {
     }
     LR_PT* pt;
     if (a->kind == kReduceString) {
-      if (e.words != nullptr && lr__reserved(e, a, *C, *c, u->state)) return false;
+      if constexpr (W) {
+        if (lr__reserved(e, a, *C, *c, u->state)) return false;
+      }
       pt = lr__string_node(e, a->node, C, *c);
       LR_P* p = e.p;
       *c = *C = lr__skip(p, &p->space, *c, e.plain);
@@ -881,7 +887,7 @@ void lr_parse_free(LR_P* p) {
 int32_t lr_locate_string(LR_P* p, LR2_S** S, const char** C, int32_t R) {
   lr2_prepare(p->lr);
   lr__eng e(p);
-  bool found = lr__locate(e, S, C, R);
+  bool found = e.lr->words != nullptr ? lr__locate<true>(e, S, C, R) : lr__locate<false>(e, S, C, R);
   e.store();
   return found ? 1 : 0;
 }
@@ -900,7 +906,7 @@ int32_t lr_reduce_1(LR_P* p, LR2_S** STATE, LR_PS** CURRENT, LR2_A** ACTION, int
 int64_t lr_reduce_search(LR_P* p, LR2_S* S, const char* C, int32_t j) {
   lr2_prepare(p->lr);
   lr__eng e(p);
-  return lr__search(e, S, C, j);
+  return e.lr->words != nullptr ? lr__search<true>(e, S, C, j) : lr__search<false>(e, S, C, j);
 }
 
 LR_PT* lr_create_pt(LR_P* p, const LR2_S* s, LR2_RC* rc) {
@@ -921,7 +927,7 @@ LR_PT* lr_create_string_pt(LR_P* p, const LR2_S* s, LR2_RC* rc, const char** C, 
 int32_t lr_reduce(LR_P* p, LR2_S** S, const char** C, const char** c) {
   lr2_prepare(p->lr);
   lr__eng e(p);
-  bool done = lr__reduce(e, S, C, c);
+  bool done = e.lr->words != nullptr ? lr__reduce<true>(e, S, C, c) : lr__reduce<false>(e, S, C, c);
   e.store();
   return done ? 1 : 0;
 }
@@ -953,10 +959,11 @@ XV* lr_linearize_tree(LR_P* p) {
   return V;
 }
 
-// The one parse loop. It runs the phases of LR_BPTS from `r` and, after every reduction that
-// makes a node, asks `hook` (when given) whether to stop there.
-LR_PT* lr_parse_run(LR_P* p, LR_RUN* r, const LR_HOOK* hook) {
-  lr2_prepare(p->lr);
+namespace {
+
+// The one parse loop of lr_parse_run; W as for lr__locate.
+template <bool W>
+LR_PT* lr__run(LR_P* p, LR_RUN* r, const LR_HOOK* hook) {
   lr__eng e(p);
   LR2_S* S = r->S;
   const char* C = r->C;
@@ -969,7 +976,7 @@ LR_PT* lr_parse_run(LR_P* p, LR_RUN* r, const LR_HOOK* hook) {
   // One reduction that resumes in phase `s` with `k` reductions left; true when the hook
   // stopped the parse there (note [engine registers]: the hook sees the parse record).
   auto reduce = [&](int32_t s, int64_t k) __attribute__((always_inline)) -> bool {
-    if (!lr__reduce(e, &S, &C, &c)) {
+    if (!lr__reduce<W>(e, &S, &C, &c)) {
       sound = false;
       return false;
     }
@@ -986,7 +993,7 @@ LR_PT* lr_parse_run(LR_P* p, LR_RUN* r, const LR_HOOK* hook) {
     switch (phase) {
       case bp_shift_primary:
         if (S->scan != 0) (void)lr__scan(e, &S, C, &c);
-        if (c != end && lr__locate(e, &S, &c, 0)) {
+        if (c != end && lr__locate<W>(e, &S, &c, 0)) {
           if (reduce(bp_shift_primary, 0)) return p->current->pt;
           phase = bp_shift_primary;
         } else {
@@ -994,7 +1001,7 @@ LR_PT* lr_parse_run(LR_P* p, LR_RUN* r, const LR_HOOK* hook) {
         }
         break;
       case bp_shift_secondary:
-        if (lr__locate(e, &S, &c, 1)) {
+        if (lr__locate<W>(e, &S, &c, 1)) {
           if (reduce(bp_shift_primary, 0)) return p->current->pt;
           phase = bp_shift_primary;
         } else {
@@ -1002,11 +1009,11 @@ LR_PT* lr_parse_run(LR_P* p, LR_RUN* r, const LR_HOOK* hook) {
         }
         break;
       case bp_reduction_primary:
-        n = lr__search(e, S, c, 0);
+        n = lr__search<W>(e, S, c, 0);
         phase = n == 0 ? bp_shift_secondary : bp_reduction_primary_n;
         break;
       case bp_reduction_secondary:
-        n = lr__search(e, S, c, 1);
+        n = lr__search<W>(e, S, c, 1);
         if (n != 0) {
           phase = bp_reduction_secondary_n;
         } else if (!retry) {
@@ -1042,10 +1049,19 @@ LR_PT* lr_parse_run(LR_P* p, LR_RUN* r, const LR_HOOK* hook) {
     }
   }
   e.store();
-  if (p->lr->words != nullptr) lr__word_failure(p, &S, &c);
+  if constexpr (W) lr__word_failure(p, &S, &c);
   *r = {S, C, c, bp_default, 0, retry, true};
   lr__prefault_end(p);
   return nullptr;
+}
+
+}  // namespace
+
+// The one parse loop. It runs the phases of LR_BPTS from `r` and, after every reduction that
+// makes a node, asks `hook` (when given) whether to stop there.
+LR_PT* lr_parse_run(LR_P* p, LR_RUN* r, const LR_HOOK* hook) {
+  lr2_prepare(p->lr);
+  return p->lr->words != nullptr ? lr__run<true>(p, r, hook) : lr__run<false>(p, r, hook);
 }
 
 void lr_parse_open(LR_P** P, LR2* lr, const char* text, const char* path, int64_t stack_size) {
