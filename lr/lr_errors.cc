@@ -297,6 +297,17 @@ void lr_error_print(LR* lr, const LR_ERROR* e, int32_t mess, FILE* f) {
     case LR_MESS_SKIP_DUP_OPEN:
       lr__print_skip(e, mess, f);
       break;
+    case LR_MESS_COLLAPSE_ITEM:
+      if (e->collapse_item != nullptr) {
+        std::fprintf(f, lr_error_collapse_item_text, line, lr__key(e->collapse_item));
+      }
+      break;
+    case LR_MESS_COLLAPSE:
+      if (e->collapse != nullptr) {
+        std::fprintf(f, lr_error_collapse_text, line, e->collapse,
+                     e->collapse_why != nullptr ? e->collapse_why : "");
+      }
+      break;
     default:
       lr__print_state_messages(e, mess, f);
       break;

@@ -144,6 +144,9 @@ enum LR_MESS_CLASS : int32_t {
   /* 0036: line, the opening */                                                                  \
   X(SKIP_DUP_OPEN, skip_dup_open, 36, SEVERE, skip_dup_opens,                                    \
     "Line %-4d: 0036 Duplicate comment opening '%s' in SKIP\n")                                  \
+  /* 0045: line, the item's text */                                                              \
+  X(COLLAPSE_ITEM, collapse_item, 45, SEVERE, collapse_items,                                    \
+    "Line %-4d: 0045 Invalid COLLAPSE item '%s': a name of a non terminal is expected\n")        \
   /* 0101: (none) */                                                                             \
   X(TITLE, title, 101, INFO, title, "Global   : 0101 TITLE missing\n")                           \
   /* 0102: line, name */                                                                         \
@@ -168,7 +171,10 @@ enum LR_MESS_CLASS : int32_t {
   /* 0111: line, state, text, rule */                                                            \
   X(REDUCE_SHIFT, reduce_shift, 111, INFO, reduce_shift.count,                                   \
     "Line %-4d: 0111 Reduce-shift conflict from state %d, shift text '%s' or reduce by "         \
-    "'%s(%d)'\n")
+    "'%s(%d)'\n")                                                                                \
+  /* 0118: line, name, why */                                                                    \
+  X(COLLAPSE, collapse, 118, INFO, collapses,                                                    \
+    "Line %-4d: 0118 COLLAPSE of '%s' has no effect: %s\n")
 
 #define LR_MESS_PROGRESS_TEXTS(X)                                                      \
   X(INACTIVE, inactive, 200, "0200 No grammar is being compiled")                      \
