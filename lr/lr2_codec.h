@@ -232,10 +232,10 @@ inline constexpr uint32_t LR2_FILE_RC_COLLAPSE = 1u << 6;
 // components carry it in their non terminal, and the condenser adds it (note [collapse]).
 template <class RC>
 inline uint32_t lr2_pack_component(const RC& rc) {
-  uint32_t bits =
-      (rc.choice ? LR2_FILE_RC_CHOICE : 0) | (rc.ignore ? LR2_FILE_RC_IGNORE : 0) |
-      (rc.zero ? LR2_FILE_RC_ZERO : 0) | (rc.repeat ? LR2_FILE_RC_REPEAT : 0) |
-      (rc.optional ? LR2_FILE_RC_OPTIONAL : 0) | (rc.secondary ? LR2_FILE_RC_SECONDARY : 0);
+  uint32_t bits = (rc.choice ? LR2_FILE_RC_CHOICE : 0) | (rc.ignore ? LR2_FILE_RC_IGNORE : 0) |
+                  (rc.zero ? LR2_FILE_RC_ZERO : 0) | (rc.repeat ? LR2_FILE_RC_REPEAT : 0) |
+                  (rc.optional ? LR2_FILE_RC_OPTIONAL : 0) |
+                  (rc.secondary ? LR2_FILE_RC_SECONDARY : 0);
   if constexpr (requires { rc.collapse; }) {
     if (rc.collapse) bits |= LR2_FILE_RC_COLLAPSE;
   }

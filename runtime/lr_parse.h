@@ -111,8 +111,7 @@ inline LR_PT* lr_pt_up(const LR_PT* pt) {
 inline bool lr_pt_collapses(const LR_PT* pt) {
   if (pt->rc == nullptr || !pt->rc->collapse || pt->rc->ignore) return false;
   const LR_PT* only = lr_pt_first(pt);
-  return only != nullptr && lr_pt_next(only) == nullptr && only->rc != nullptr &&
-         !only->rc->ignore;
+  return only != nullptr && lr_pt_next(only) == nullptr && only->rc != nullptr && !only->rc->ignore;
 }
 // The node the tree views show in the place of `pt`: the first node down the chain of only
 // children from `pt` that does not collapse (`pt` itself when it does not); null for null.
