@@ -96,8 +96,9 @@ void lr__apply_properties(LR* lr) {
 
 // note [collapse section]: COLLAPSE lists non terminals by name, nothing else: a quoted text,
 // an anonymous list or a name followed by a list is 0045 (severe, so that a misspelt section
-// never silently leaves trees uncollapsed); an undefined name, and later one whose nodes can
-// have no children (a string), is 0118 and changes nothing. A name may stand twice.
+// never silently leaves trees uncollapsed); an undefined name, one that the IGNORE section
+// hides, and later one whose nodes can have no children (a string), is 0118 and changes
+// nothing. A name may stand twice (a message comes for each time).
 void lr__collapse_section(LR* lr) {
   if (lr->collapse == nullptr) return;
   for (VOID_ITEM* v : x_list_items<VOID_ITEM>(&lr->collapse->ITEM)) {
@@ -107,11 +108,14 @@ void lr__collapse_section(LR* lr) {
       continue;
     }
     LR_NT* n = lr__nt(lr, v->k);
-    if (n != nullptr) {
+    const char* why = n == nullptr ? "no such non terminal"
+                      : n->ignore  ? "IGNORE hides its nodes with their subtrees"
+                                   : nullptr;
+    if (why == nullptr) {
       n->collapse = 1;
     } else {
       lr->PERROR->collapse = v->k;
-      lr->PERROR->collapse_why = "no such non terminal";
+      lr->PERROR->collapse_why = why;
       lr_error_record(lr, &lr->errors.collapses, v->line_number);
     }
   }
@@ -125,8 +129,8 @@ void lr__collapse_strings(LR* lr) {
   for (VOID_ITEM* v : x_list_items<VOID_ITEM>(&lr->collapse->ITEM)) {
     if (!lr__word(v) || v->ITEM.f != nullptr) continue;
     LR_NT* n = lr__nt(lr, v->k);
-    if (n == nullptr || !n->collapse || (!n->string && n->rc_nts != 0)) continue;
-    n->collapse = 0;  // reported once, also when the name stands twice
+    if (n == nullptr || n->ignore || (!n->string && n->rc_nts != 0)) continue;
+    n->collapse = 0;
     lr->PERROR->collapse = v->k;
     lr->PERROR->collapse_why = "a string has no child nodes";
     lr_error_record(lr, &lr->errors.collapses, v->line_number);
