@@ -63,8 +63,7 @@ void tavo__walk(LR_PT* root, Enter enter, Leave leave) {
 }
 
 // The positions of the nodes printed (visible, below no hidden node, not collapsing), in
-// pre-order; see
-// note [node positions].
+// pre-order; see note [node positions].
 std::vector<TAVO_POS> tavo__positions(const LR_P* p, LR_PT* root) {
   std::vector<TAVO_POS> at;
   size_t waiting = 0;             // printed nodes from here on wait for the next string

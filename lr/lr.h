@@ -551,13 +551,12 @@ void lr_optional_chain(LR* lr, LR_NT* NT, LR_RCN* RCN);
 
 // Phase 0203: non terminals from RULES, descriptions, start symbol (counter `start_symbol`
 // when none; the caller then counts and ends), numbering in name order, property sections
-// (0103 to 0109), the COLLAPSE section (0045, 0118 for an undefined name), and the system block
-// `reuse`.
+// (0103 to 0109), the COLLAPSE section (0045, 0118 for an undefined or IGNOREd name), and the
+// system block `reuse`.
 void lr_create_nts(LR* lr);
 
 // Phase 0204: rules, rule names (0110), components, terminals, and 0009 to 0011, 0013, 0018 to
-// 0020, 0118 for a COLLAPSE name whose rules hold terminals only. Returns the `reuse` block to
-// the system.
+// 0020, 0118 for a COLLAPSE name of a string. Returns the `reuse` block to the system.
 void lr_create_rcs(LR* lr);
 
 // Phase 0205: unused non terminals (0102), properties onto components, 0012, strings and
