@@ -62,8 +62,8 @@ void tavo__walk(LR_PT* root, Enter enter, Leave leave) {
   }
 }
 
-// The positions of the nodes printed (visible, below no hidden node), in pre-order; see
-// note [node positions].
+// The positions of the nodes printed (visible, below no hidden node, not collapsing), in
+// pre-order; see note [node positions].
 std::vector<TAVO_POS> tavo__positions(const LR_P* p, LR_PT* root) {
   std::vector<TAVO_POS> at;
   size_t waiting = 0;             // printed nodes from here on wait for the next string
@@ -71,7 +71,7 @@ std::vector<TAVO_POS> tavo__positions(const LR_P* p, LR_PT* root) {
   const LR_PT* hidden = nullptr;  // the hidden node whose subtree the walk is in
   auto enter = [&](LR_PT* pt) {
     if (hidden == nullptr && !tavo__visible(pt)) hidden = pt;
-    if (hidden == nullptr) at.push_back(end);
+    if (hidden == nullptr && !lr_pt_collapses(pt)) at.push_back(end);
     const char* t = lr_pt_text(pt);
     if (t == nullptr) return true;
     TAVO_POS begin = lr_pt_begin(pt, end);
@@ -227,7 +227,8 @@ const char* tavo__symbol_of(const LR_PT* pt) {
 }
 
 // The printed nodes in pre-order with their positions: `open(pt, at, depth)` going down,
-// `close(pt, depth)` coming back up.
+// `close(pt, depth)` coming back up. A collapsing node is not printed: its only child takes
+// its place and depth (note [collapse] in lr/lr2_codec.h).
 template <class Open, class Close>
 void tavo__print_walk(const LR_P* p, LR_PT* root, Open open, Close close) {
   std::vector<TAVO_POS> at = tavo__positions(p, root);
@@ -237,11 +238,12 @@ void tavo__print_walk(const LR_P* p, LR_PT* root, Open open, Close close) {
       root,
       [&](LR_PT* pt) {
         if (!tavo__visible(pt)) return false;
+        if (lr_pt_collapses(pt)) return true;
         open(pt, at[k++], depth++);
         return true;
       },
       [&](LR_PT* pt) {
-        if (tavo__visible(pt)) close(pt, --depth);
+        if (tavo__visible(pt) && !lr_pt_collapses(pt)) close(pt, --depth);
       });
 }
 

@@ -105,6 +105,8 @@ struct LR_ERRORS {
   int32_t words_forms;             // 0040 WORDS section that is not a text and a non terminal
   int32_t words_names;             // 0041 undefined name non terminal in WORDS
   int32_t words_hints;             // 0115 keyword against the characters of a name
+  int32_t collapse_items;          // 0045 invalid COLLAPSE item
+  int32_t collapses;               // 0118 COLLAPSE name without effect
 };
 
 struct LR_ERROR_REDUCE_SHIFT {
@@ -201,6 +203,9 @@ struct LR_ERROR {
   LR_ERROR_DOUBLED doubled;            // 0025
   LR_ERROR_SKIP skip;                  // 0028 to 0036
   LR_ERROR_WORDS words;                // 0040, 0041, 0115
+  VOID_ITEM* collapse_item;            // 0045: the invalid item
+  const char* collapse;                // 0118: the name
+  const char* collapse_why;            // 0118: why it has no effect (a constant text)
 };
 
 // --- The grammar model ---
@@ -215,6 +220,8 @@ struct LR_NT {
   unsigned secondary : 1;  // property from SECONDARY
   unsigned string : 1;     // from STRING or a STRING option word
   unsigned write : 1;      // used by the code writer only
+  unsigned collapse : 1;   // property from COLLAPSE: its nodes with a single child give way to
+                           // that child in the tree views (note [collapse] in lr/lr2_codec.h)
   const char* name;        // the name as written (the reader's key; also the tree key)
   const char* describe;    // description from DESCRIBE; null when none
   int32_t nts;             // number, 0 to NTS - 1 in byte order of the names
@@ -430,6 +437,7 @@ struct LR {
                             // closure marks), in the scratch area itself
   int32_t scratch_usings;   // states in `scratch_users`
   int32_t scratch_room;     // slots of `scratch_users`
+  VOID_ITEM* collapse;      // COLLAPSE section item, or null
 };
 
 // Whether the pending record holds as LR_ERROR says: the last record of `ERROR`, every field
@@ -504,6 +512,7 @@ struct LR_SECTIONS {
   VOID_ITEM* code_1;     // "LR CODE(1)"
   VOID_ITEM* skip;       // "LR SKIP"
   VOID_ITEM* words;      // "LR WORDS"
+  VOID_ITEM* collapse;   // "LR COLLAPSE"
 };
 
 // Runs the section lookups from the reader's root item `top`, in order.
@@ -608,11 +617,12 @@ void lr_optional_chain(LR* lr, LR_NT* NT, LR_RCN* RCN);
 
 // Phase 0203: non terminals from RULES, descriptions, start symbol (counter `start_symbol`
 // when none; the caller then counts and ends), numbering in name order, property sections
-// (0103 to 0109), and the system block `reuse`.
+// (0103 to 0109), the COLLAPSE section (0045, 0118 for an undefined or IGNOREd name), and the
+// system block `reuse`.
 void lr_create_nts(LR* lr);
 
 // Phase 0204: rules, rule names (0110), components, terminals, and 0009 to 0011, 0013, 0018 to
-// 0020. Returns the `reuse` block to the system.
+// 0020, 0118 for a COLLAPSE name of a string. Returns the `reuse` block to the system.
 void lr_create_rcs(LR* lr);
 
 // Phase 0205: unused non terminals (0102), properties onto components, 0012, strings and

@@ -212,6 +212,8 @@ struct LR2_RC {
   unsigned repeat : 1;
   unsigned optional : 1;
   unsigned secondary : 1;
+  unsigned collapse : 1;  // bit 6: the nodes made through it give way to their only child in
+                          // the tree views (note [collapse] in lr/lr2_codec.h)
   LR2_NT* nt;  // the component's non terminal; null for a terminal component
 };
 

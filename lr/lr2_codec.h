@@ -59,8 +59,8 @@ struct LR2_FILE_R {
   uint32_t rule_name, nt;
 };
 struct LR2_FILE_RC {
-  uint32_t bits;  // bit 0 choice, 1 ignore, 2 zero, 3 repeat, 4 optional, 5 secondary
-                  // (lr2_pack_component)
+  uint32_t bits;  // bit 0 choice, 1 ignore, 2 zero, 3 repeat, 4 optional, 5 secondary,
+                  // 6 collapse (note [collapse]) (lr2_pack_component)
   uint32_t nt;
 };
 struct LR2_FILE_NT {
@@ -242,16 +242,33 @@ inline constexpr uint32_t LR2_FILE_RC_ZERO = 1u << 2;
 inline constexpr uint32_t LR2_FILE_RC_REPEAT = 1u << 3;
 inline constexpr uint32_t LR2_FILE_RC_OPTIONAL = 1u << 4;
 inline constexpr uint32_t LR2_FILE_RC_SECONDARY = 1u << 5;
+// note [collapse]: set on every component of a non terminal that the grammar's COLLAPSE section
+// names. A node made through such a component that has exactly one child, neither of them
+// IGNOREd, is not shown by the tree views (--tree, the C++ interface): its child stands in its
+// place. The tree itself, the reports and the generated C access keep every node. A string
+// node never collapses (it has no children), nor does the list node of a repetition (its
+// children are the occurrences). Loaders from before the bit ignore it (bits 6 to 31 were
+// ignored), so they read such a table and show the whole tree; a table without COLLAPSE is the
+// same bytes as before.
+inline constexpr uint32_t LR2_FILE_RC_COLLAPSE = 1u << 6;
 
+// The collapse bit is taken from a record that has the field (the native LR2_RC); the compile's
+// components carry it in their non terminal, and the condenser adds it (note [collapse]).
 template <class RC>
 inline uint32_t lr2_pack_component(const RC& rc) {
-  return (rc.choice ? LR2_FILE_RC_CHOICE : 0) | (rc.ignore ? LR2_FILE_RC_IGNORE : 0) |
-         (rc.zero ? LR2_FILE_RC_ZERO : 0) | (rc.repeat ? LR2_FILE_RC_REPEAT : 0) |
-         (rc.optional ? LR2_FILE_RC_OPTIONAL : 0) | (rc.secondary ? LR2_FILE_RC_SECONDARY : 0);
+  uint32_t bits = (rc.choice ? LR2_FILE_RC_CHOICE : 0) | (rc.ignore ? LR2_FILE_RC_IGNORE : 0) |
+                  (rc.zero ? LR2_FILE_RC_ZERO : 0) | (rc.repeat ? LR2_FILE_RC_REPEAT : 0) |
+                  (rc.optional ? LR2_FILE_RC_OPTIONAL : 0) |
+                  (rc.secondary ? LR2_FILE_RC_SECONDARY : 0);
+  if constexpr (requires { rc.collapse; }) {
+    if (rc.collapse) bits |= LR2_FILE_RC_COLLAPSE;
+  }
+  return bits;
 }
-// Bits 6 to 31 are ignored.
+// Bits 7 to 31 are ignored; bit 6 fills `collapse` where the record has it.
 template <class RC>
 inline void lr2_unpack_component(uint32_t bits, RC* rc) {
+  if constexpr (requires { rc->collapse; }) rc->collapse = (bits & LR2_FILE_RC_COLLAPSE) != 0;
   rc->choice = (bits & LR2_FILE_RC_CHOICE) != 0;
   rc->ignore = (bits & LR2_FILE_RC_IGNORE) != 0;
   rc->zero = (bits & LR2_FILE_RC_ZERO) != 0;

@@ -137,27 +137,33 @@ const LR2_S* lr2__numbered(const LR2* lr, int32_t k) {
   return nullptr;
 }
 
-// Named components by component, name and kind.
+// Named components by component, name and kind. The list node of a collapsing component has a
+// record of its own, apart from an item named like it (an unnamed rule takes its non
+// terminal's name), since a list never collapses (note [collapse] in lr/lr2_codec.h).
 struct lr2__name_key {
   const LR2_RC* rc;
   const char* k;
   int string;
+  int list;
   bool operator==(const lr2__name_key&) const = default;
 };
 struct lr2__name_hash {
   size_t operator()(const lr2__name_key& n) const {
     return std::hash<const void*>()(n.rc) * 31 + std::hash<const void*>()(n.k) * 7 +
-           static_cast<size_t>(n.string);
+           static_cast<size_t>(n.string) * 2 + static_cast<size_t>(n.list);
   }
 };
 using lr2__names = std::unordered_map<lr2__name_key, LR2_RC*, lr2__name_hash>;
 
-LR2_RC* lr2__named(lr2__engine* e, lr2__names* m, const LR2_RC* rc, const char* k, bool string) {
-  lr2__name_key key{rc, k, string ? 1 : 0};
+LR2_RC* lr2__named(lr2__engine* e, lr2__names* m, const LR2_RC* rc, const char* k, bool string,
+                   bool list = false) {
+  const bool apart = list && rc->collapse;
+  lr2__name_key key{rc, k, string ? 1 : 0, apart ? 1 : 0};
   auto it = m->find(key);
   if (it != m->end()) return it->second;
   LR2_RCK* r = new LR2_RCK{};
   r->rc = *rc;
+  if (apart) r->rc.collapse = 0;
   r->of = rc;
   r->k = k;
   r->string = string ? 1 : 0;
@@ -194,7 +200,9 @@ void lr2__reactions(LR2* lr, lr2__engine* e, std::vector<std::pair<int32_t, int3
         x.node = lr2__named(e, &names, a->rc, k_name, x.kind == 1);
         if (x.repeat == 1) {
           LR2_RCK* named = reinterpret_cast<LR2_RCK*>(x.node);
-          if (named->list == nullptr) named->list = lr2__named(e, &names, a->rc, nt->name, false);
+          if (named->list == nullptr) {
+            named->list = lr2__named(e, &names, a->rc, nt->name, false, true);
+          }
         }
       }
       e->rx.push_back(x);

@@ -246,7 +246,8 @@ void lr__actions(lr__image& im, LR* lr, uint32_t A, uint32_t At) {
 void lr__components(lr__image& im, LR* lr, uint32_t RC) {
   int64_t off = RC;
   for (LR_RC* rc : x_list_items<LR_RC>(&lr->LR_RC)) {
-    im.record(off, LR2_FILE_RC{lr2_pack_component(*rc), im.ref(rc->nt)});
+    const uint32_t collapse = rc->nt != nullptr && rc->nt->collapse ? LR2_FILE_RC_COLLAPSE : 0;
+    im.record(off, LR2_FILE_RC{lr2_pack_component(*rc) | collapse, im.ref(rc->nt)});
     off += kRC;
   }
 }

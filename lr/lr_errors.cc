@@ -309,6 +309,17 @@ void lr_error_print(LR* lr, const LR_ERROR* e, int32_t mess, FILE* f) {
                      e->words.characters->name);
       }
       break;
+    case LR_MESS_COLLAPSE_ITEM:
+      if (e->collapse_item != nullptr) {
+        std::fprintf(f, lr_error_collapse_item_text, line, lr__key(e->collapse_item));
+      }
+      break;
+    case LR_MESS_COLLAPSE:
+      if (e->collapse != nullptr) {
+        std::fprintf(f, lr_error_collapse_text, line, e->collapse,
+                     e->collapse_why != nullptr ? e->collapse_why : "");
+      }
+      break;
     default:
       lr__print_state_messages(e, mess, f);
       break;

@@ -151,6 +151,9 @@ enum LR_MESS_CLASS : int32_t {
   /* 0041: line, name */                                                                         \
   X(WORDS_NAME, words_name, 41, SEVERE, words_names,                                             \
     "Line %-4d: 0041 Undefined name non terminal '%s' in WORDS\n")                               \
+  /* 0045: line, the item's text */                                                              \
+  X(COLLAPSE_ITEM, collapse_item, 45, SEVERE, collapse_items,                                    \
+    "Line %-4d: 0045 Invalid COLLAPSE item '%s': a name of a non terminal is expected\n")        \
   /* 0101: (none) */                                                                             \
   X(TITLE, title, 101, INFO, title, "Global   : 0101 TITLE missing\n")                           \
   /* 0102: line, name */                                                                         \
@@ -180,7 +183,10 @@ enum LR_MESS_CLASS : int32_t {
   X(WORDS_HINT, words_hint, 115, INFO, words_hints,                                              \
     "Line %-4d: 0115 Keyword '%s' of '%s' meets the characters of '%s': a WORDS section, such "  \
     "as WORDS ('abc...XYZ_0123456789' NAME), makes keywords whole words and keeps them out of "  \
-    "names\n")
+    "names\n")                                                                                   \
+  /* 0118: line, name, why */                                                                    \
+  X(COLLAPSE, collapse, 118, INFO, collapses,                                                    \
+    "Line %-4d: 0118 COLLAPSE of '%s' has no effect: %s\n")
 
 #define LR_MESS_PROGRESS_TEXTS(X)                                                      \
   X(INACTIVE, inactive, 200, "0200 No grammar is being compiled")                      \

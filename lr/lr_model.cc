@@ -94,6 +94,49 @@ void lr__apply_properties(LR* lr) {
   }
 }
 
+// note [collapse section]: COLLAPSE lists non terminals by name, nothing else: a quoted text,
+// an anonymous list or a name followed by a list is 0045 (severe, so that a misspelt section
+// never silently leaves trees uncollapsed); an undefined name, one that the IGNORE section
+// hides, and later one whose nodes can have no children (a string), is 0118 and changes
+// nothing. A name may stand twice (a message comes for each time).
+void lr__collapse_section(LR* lr) {
+  if (lr->collapse == nullptr) return;
+  for (VOID_ITEM* v : x_list_items<VOID_ITEM>(&lr->collapse->ITEM)) {
+    if (!lr__word(v) || v->ITEM.f != nullptr) {
+      lr->PERROR->collapse_item = v;
+      lr_error_record(lr, &lr->errors.collapse_items, v->line_number);
+      continue;
+    }
+    LR_NT* n = lr__nt(lr, v->k);
+    const char* why = n == nullptr ? "no such non terminal"
+                      : n->ignore  ? "IGNORE hides its nodes with their subtrees"
+                                   : nullptr;
+    if (why == nullptr) {
+      n->collapse = 1;
+    } else {
+      lr->PERROR->collapse = v->k;
+      lr->PERROR->collapse_why = why;
+      lr_error_record(lr, &lr->errors.collapses, v->line_number);
+    }
+  }
+}
+
+// After the rules are read: a COLLAPSE name that is a string (from STRING, a STRING option word,
+// or rules of terminals only) makes nodes that hold text and never children, so the name
+// changes nothing (0118, at the name in the section).
+void lr__collapse_strings(LR* lr) {
+  if (lr->collapse == nullptr) return;
+  for (VOID_ITEM* v : x_list_items<VOID_ITEM>(&lr->collapse->ITEM)) {
+    if (!lr__word(v) || v->ITEM.f != nullptr) continue;
+    LR_NT* n = lr__nt(lr, v->k);
+    if (n == nullptr || n->ignore || (!n->string && n->rc_nts != 0)) continue;
+    n->collapse = 0;
+    lr->PERROR->collapse = v->k;
+    lr->PERROR->collapse_why = "a string has no child nodes";
+    lr_error_record(lr, &lr->errors.collapses, v->line_number);
+  }
+}
+
 // Per-rule use counts: only the entries a rule touched are cleared for the next rule.
 struct LR__REUSE {
   LR* lr;
@@ -318,6 +361,7 @@ void lr_create_nts(LR* lr) {
     n->nts = nts++;
   }
   lr__apply_properties(lr);
+  lr__collapse_section(lr);
   size_t bytes = static_cast<size_t>(lr->NTS) * sizeof(int32_t);
   if (bytes > static_cast<size_t>(INT32_MAX)) m_fatal_out_of_memory();
   lr->reuses = static_cast<int32_t>(bytes);
@@ -331,6 +375,7 @@ void lr_create_rcs(LR* lr) {
   } catch (const std::bad_alloc&) {
     m_fatal_out_of_memory();
   }
+  lr__collapse_strings(lr);
   if (lr->reuse != nullptr) m_free_area(lr->reuse);
   lr->reuse = nullptr;
   lr->reuses = 0;

@@ -50,6 +50,7 @@ void lr_find_sections(VOID_ITEM* top, LR_SECTIONS* s) {
   s->code_1 = void_find(top, "LR CODE(1)");
   s->skip = void_find(top, "LR SKIP");
   s->words = void_find(top, "LR WORDS");
+  s->collapse = void_find(top, "LR COLLAPSE");
 }
 
 char* lr_file_path(const char* i, char** o, M* m) {
@@ -120,6 +121,7 @@ LR* lr_setup(const char* NAME, VOID_PARSE* vp) {
   lr->code = s.code;
   lr->skip = s.skip;
   lr->words = s.words;
+  lr->collapse = s.collapse;
 
   char* o = nullptr;
   const char* p = lr->path = lr_file_path(lr__text(s.path), &o, m);

@@ -105,6 +105,20 @@ inline LR_PT* lr_pt_up(const LR_PT* pt) {
   uintptr_t n = reinterpret_cast<uintptr_t>(pt->n);
   return (n & 1) ? reinterpret_cast<LR_PT*>(n & ~uintptr_t{1}) : nullptr;
 }
+// Whether the tree views show the only child of `pt` in its place (note [collapse] in
+// lr/lr2_codec.h): its component collapses, it has exactly one child, and neither of the two
+// is IGNOREd. String nodes and the list nodes of repetitions never collapse.
+inline bool lr_pt_collapses(const LR_PT* pt) {
+  if (pt->rc == nullptr || !pt->rc->collapse || pt->rc->ignore) return false;
+  const LR_PT* only = lr_pt_first(pt);
+  return only != nullptr && lr_pt_next(only) == nullptr && only->rc != nullptr && !only->rc->ignore;
+}
+// The node the tree views show in the place of `pt`: the first node down the chain of only
+// children from `pt` that does not collapse (`pt` itself when it does not); null for null.
+inline LR_PT* lr_pt_shown(LR_PT* pt) {
+  while (pt != nullptr && lr_pt_collapses(pt)) pt = lr_pt_first(pt);
+  return pt;
+}
 // The node after `pt` in pre-order below `root` (a descendant of `root`, or `root` itself), or
 // null when `pt` was the last: down to the first child, else on to the next sibling of the
 // nearest node below `root` that has one (note [node layout]: no stack is needed).

@@ -186,6 +186,10 @@ class Children {
 
 // A view of one node of a Tree: two pointers, cheap to copy, valid while the Tree lives. A
 // default-made Node is null (false); its accessors then give empty names, -1, 0 and null views.
+// With a grammar's COLLAPSE section the views (root, children, siblings, parent, pre-order)
+// pass over the nodes of the named non terminals that have a single child, showing that child
+// in their place (docs/library.md, "Collapsed nodes"); raw() and the C-level functions still
+// reach every node.
 class Node {
  public:
   Node() = default;
@@ -247,7 +251,8 @@ class Tree {
   Node root() const noexcept;
   // Every node in pre-order, the root first (empty after a failed parse).
   Preorder nodes() const noexcept;
-  // The nodes made by the parse (after a success: the nodes of the tree).
+  // The nodes made by the parse (after a success: the nodes of the tree, the collapsed ones
+  // included).
   size_t size() const noexcept;
   // The text parsed (the tree's own copy).
   std::string_view text() const noexcept;

@@ -12,8 +12,9 @@
 namespace tavo {
 namespace {
 
-// The catalogue by number range: reader 0001 to 0003, severe 0004 to 0036 and 0040 to 0041 (0008
-// holds a result code), informational 0101 to 0111 and 0115, progress texts 0200 to 0212.
+// The catalogue by number range: reader 0001 to 0003, severe 0004 to 0036 (0008 holds a result
+// code), informational 0101 to 0111, progress texts 0200 to 0212; then the sections beyond the
+// classic catalogue: WORDS 0040, 0041 and 0115, COLLAPSE 0045 and 0118.
 struct Range {
   int line;
   int32_t first;
@@ -26,6 +27,7 @@ const Range kRanges[] = {
     {__LINE__, 8, 8, LR_CLASS_SEVERE_CODE}, {__LINE__, 9, 36, LR_CLASS_SEVERE},
     {__LINE__, 101, 111, LR_CLASS_INFO},    {__LINE__, 200, 212, LR_CLASS_PROGRESS},
     {__LINE__, 40, 41, LR_CLASS_SEVERE},    {__LINE__, 115, 115, LR_CLASS_INFO},
+    {__LINE__, 45, 45, LR_CLASS_SEVERE},    {__LINE__, 118, 118, LR_CLASS_INFO},
 };
 
 // The one number with two entries: 0010 and its short form.

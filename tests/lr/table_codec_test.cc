@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "lr/lr.h"
 #include "lr/lr2_codec.h"
 #include "lr/lr2_skip.h"
 
@@ -35,9 +36,10 @@ TEST(TableCodec, ActionBitsFollowTheFileLayout) {
   }
 }
 
-// Bit 0 choice, 1 ignore, 2 zero, 3 repeat, 4 optional, 5 secondary; bits 6-31 are ignored.
+// Bit 0 choice, 1 ignore, 2 zero, 3 repeat, 4 optional, 5 secondary, 6 collapse; bits 7-31 are
+// ignored. The compile's component has no collapse field: its word never has bit 6 from it.
 TEST(TableCodec, ComponentBitsFollowTheFileLayout) {
-  for (uint32_t bits = 0; bits < 64; ++bits) {
+  for (uint32_t bits = 0; bits < 128; ++bits) {
     LR2_RC rc{};
     rc.choice = bits & 1;
     rc.ignore = (bits >> 1) & 1;
@@ -45,10 +47,15 @@ TEST(TableCodec, ComponentBitsFollowTheFileLayout) {
     rc.repeat = (bits >> 3) & 1;
     rc.optional = (bits >> 4) & 1;
     rc.secondary = (bits >> 5) & 1;
+    rc.collapse = (bits >> 6) & 1;
     EXPECT_EQ(lr2_pack_component(rc), bits);
     LR2_RC back{};
-    lr2_unpack_component(bits | 0xFFFFFFC0u, &back);
+    lr2_unpack_component(bits | 0xFFFFFF80u, &back);
     EXPECT_EQ(lr2_pack_component(back), bits);
+    LR_RC compiled{};
+    compiled.choice = rc.choice;
+    compiled.secondary = rc.secondary;
+    EXPECT_EQ(lr2_pack_component(compiled), bits & 0x21u);
   }
 }
 
