@@ -21,12 +21,12 @@ struct WordRow {
 
 const WordRow kWords[] = {
     // Names that begin with keywords are names.
-    {__LINE__, "x = notable", "(name (NAME \"notable\"))", nullptr},
+    {__LINE__, "x = notable", "(ASSIGN \"=\") (NAME \"notable\"))", nullptr},
     {__LINE__, "x = iffy + order + end_x", "(NAME \"iffy\")", nullptr},
     {__LINE__, "x = Truely - returned * forward", "(NAME \"Truely\")", nullptr},
     {__LINE__, "x = orb", "(NAME \"orb\")", nullptr},
     // A keyword and a name apart are both.
-    {__LINE__, "x = not able", "(not (NOT \"not\") (compare", nullptr},
+    {__LINE__, "x = not able", "(not (NOT \"not\") (NAME \"able\"))", nullptr},
     {__LINE__, "x = a or b", "(DISJUNCT (OR \"or\")", nullptr},
     // Reserved keywords are never names.
     {__LINE__, "if = 1", nullptr, "1:1: error: expected a name, found keyword 'if'"},
