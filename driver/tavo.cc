@@ -563,7 +563,9 @@ int tavo__main(int ac, char** av) {
     return tavo__bad_line("--dot draws the state machine of a compile: " + tavo__quoted(fname) +
                           " is no grammar (.GR)");
   }
-  if (o.out_dir != nullptr && !tavo_out_dir_ready(o.out_dir)) return TAVO_EXIT_NOT_FOUND;
+  if (o.out_dir != nullptr && (o.out_dir = tavo_out_dir_ready(o.out_dir)) == nullptr) {
+    return TAVO_EXIT_NOT_FOUND;
+  }
   FILE* tree = stdout;
   if (o.tree != TAVO_TREE_NONE) {
     tree = tavo__tree_stream();

@@ -747,11 +747,11 @@ int tavo_grammar_check(const char* fname, const std::vector<const char*>& texts,
     TAVO_JOB j;
     j.file = tf;
     j.o = &o;
-    j.out = stderr;
+    j.out = stdout;
     j.err = stderr;
     j.tree = tree;
     (void)tavo_parse_job(t, &j);
-    std::fflush(stderr);
+    std::fflush(stdout);
     if (tree != nullptr) std::fflush(tree);
     if (j.code == TAVO_EXIT_NOT_FOUND) {
       code = TAVO_EXIT_NOT_FOUND;
@@ -821,7 +821,7 @@ void tavo_out_names(TAVO_JOB* j, LR_P* p) {
   p->error = m_text(p->m, j->err_file.c_str());
 }
 
-bool tavo_out_dir_ready(const char* dir) {
+const char* tavo_out_dir_ready(const char* dir) {
   std::string d = dir;
   struct stat st;
   for (size_t at = 1; at <= d.size(); ++at) {
@@ -832,9 +832,13 @@ bool tavo_out_dir_ready(const char* dir) {
   }
   if (::stat(dir, &st) != 0 || !S_ISDIR(st.st_mode) || ::access(dir, W_OK | X_OK) != 0) {
     std::printf("Fatal error: %s is no directory that can be written\n", dir);
-    return false;
+    return nullptr;
   }
-  return true;
+  static std::string absolute;  // the run's one output directory
+  char* real = realpath(dir, nullptr);
+  absolute = real != nullptr ? real : dir;
+  std::free(real);
+  return absolute.c_str();
 }
 
 char* tavo_load_bytes(const char* name, size_t* n) {

@@ -39,9 +39,10 @@ void tavo_out_reports(std::vector<TAVO_JOB>& jobs, const char* dir);
 // Points the parse record's report names at the job's names, when `-o DIR` gave it some.
 void tavo_out_names(TAVO_JOB* j, LR_P* p);
 
-// `-o DIR`: makes the directory (and the directories above it) when it is missing. False, said
-// on standard output as a Fatal error line, when it is no directory or cannot be made.
-[[nodiscard]] bool tavo_out_dir_ready(const char* dir);
+// `-o DIR`: makes the directory (and the directories above it) when it is missing and returns
+// its absolute name (kept to the end of the process). Null, said on standard output as a Fatal
+// error line, when it is no directory that can be written or cannot be made.
+[[nodiscard]] const char* tavo_out_dir_ready(const char* dir);
 
 // `--binary`: the whole file `name` as a data string (a block that u_free_ds returns), every byte
 // as it is, carriage returns kept; `*n` the length. Null when it cannot be read.
