@@ -525,10 +525,17 @@ std::string tavo__words(LR* lr, const LR_ERROR* e, int32_t mess, TAVO_PATHS* pat
       return "0026 Terminal symbol overlap on " + tavo__quote(lr_rc_name(e->overlap.rc)) + " in " +
              tavo__rule_words(lr_rc_rule(e->overlap.rc)) + " " +
              tavo__after(paths, e->overlap.s, nullptr);
-    case LR_MESS_NO_SHIFT_REDUCE:
-      if (e->no_shift_reduce == nullptr) return "";
-      return "0027 A state " + tavo__after(paths, e->no_shift_reduce, nullptr) +
-             " neither shifts nor reduces";
+    case LR_MESS_NO_SHIFT_REDUCE: {
+      const LR_S* st = e->no_shift_reduce;
+      if (st == nullptr) return "";
+      const LR_A* a = st->NT != nullptr ? x_data<LR_A>(st->NT->td) : nullptr;
+      std::string over = a != nullptr && a->rc != nullptr ? tavo__quote(lr_rc_name(a->rc)) : "";
+      std::string s = "0027 Dead end " + tavo__after(paths, st, nullptr) + ": the parser can ";
+      s += over.empty() ? "go on over no character" : "go on only over " + over;
+      return s +
+             ", and no rule there begins with a character (a non terminal that begins with "
+             "itself needs a rule that does not)";
+    }
     case LR_MESS_REDUCE_SHIFT: {
       const LR_S* s = e->reduce_shift.state;
       if (s == nullptr) return "";

@@ -57,6 +57,18 @@ TEST(Talk, GrammarCheckSpeaksTheGrammarsWords) {
        0,
        "G.GR:3: warning: 0111 Reduce-shift conflict after the text 'p': the text '\\x01\\n' may go "
        "on, or rule N (line 3) may end there\n"},
+      // 0024 twice in the listing (states 7 and 14), once here; 0027 names what the parser
+      // waits for.
+      {__LINE__,
+       "LR (TITLE ('t') RULES (\nS (P M)\n  (Q T)\nT (M)\n  (N)\nM (X (REPEAT) N)\nN (X Z)\n"
+       "P ('p')\nQ ('q')\nX ('x')\nZ ('z')\n))\n",
+       1,
+       "G.GR:7: error: 0024 Unable to locate the next state after the text 'px' on 'Z' in rule N "
+       "(line 7)\n"},
+      {__LINE__, "LR (TITLE ('t') RULES (\nS (A X)\nX (X A)\nA ('a')\n))\n", 1,
+       "G.GR:2: error: 0027 Dead end after the text 'a': the parser can go on only over 'X', and "
+       "no rule there begins with a character (a non terminal that begins with itself needs a "
+       "rule that does not)\n"},
       // Messages without a line.
       {__LINE__, "LR (NAME (G))\n", 1,
        "G.GR: error: 0005 RULES missing\nG.GR: warning: 0101 TITLE missing\n"},
