@@ -804,6 +804,8 @@ void tavo_out_compile(const char* name, char* grammar, LR** Lr, const char* dir)
 }
 
 void tavo_out_reports(std::vector<TAVO_JOB>& jobs, const char* dir) {
+  // --check and --tree write no report: nothing to name.
+  if (jobs.empty() || jobs[0].o->check || jobs[0].o->tree != TAVO_TREE_NONE) return;
   std::set<std::string> taken;
   std::vector<std::string> first(jobs.size());
   for (size_t i = 0; i < jobs.size(); ++i) {

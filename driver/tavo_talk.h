@@ -33,7 +33,8 @@ void tavo_out_compile(const char* name, char* grammar, LR** lr, const char* dir)
 
 // Under `-o DIR`: the report names of the texts of `jobs` (DIR/BASE.PRS and DIR/BASE.ERR, BASE
 // as the parse names it). A text whose reports would have the name of an earlier text's gets
-// BASE-2, BASE-3, ... instead, and a line on standard error says so.
+// BASE-2, BASE-3, ... instead, and a line on standard error says so. Nothing under --check or
+// --tree, which write no report.
 void tavo_out_reports(std::vector<TAVO_JOB>& jobs, const char* dir);
 
 // Points the parse record's report names at the job's names, when `-o DIR` gave it some.

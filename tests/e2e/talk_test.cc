@@ -180,6 +180,10 @@ TEST(Talk, ReportsThatWouldShareANameAreKeptApart) {
     EXPECT_NE(read_file(d / "out/x-3.PRS").find("3;"), std::string::npos);
     EXPECT_FALSE(exists(d / "a/x.PRS"));
   }
+  // No report, no name to take.
+  RunResult r = run_tavo(d.path(), {"-o", "out2", "--check", "SUMS.LRS", "a/x.txt", "x.local.txt"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out + r.err, "");
 }
 
 // By default a carriage return before a line feed is dropped; --binary keeps it, as
