@@ -25,6 +25,7 @@
 #include "support/tavo_assert.h"
 #include "support/u.h"
 #include "lr/lr_dot.h"
+#include "driver/tavo_talk.h"
 
 namespace tavo {
 
@@ -54,7 +55,13 @@ const char* const tavo__help =
     "      --utf8         draw the trees of .PRS and .ERR files with UTF-8 box-drawing\n"
     "                     characters instead of code page 437 bytes\n"
     "      --check        write no report; a rejected text prints\n"
-    "                     TEXT:LINE:COLUMN: error: expected ... on standard error\n"
+    "                     TEXT:LINE:COLUMN: error: expected ... on standard error;\n"
+    "                     with a grammar (.GR): compile it in memory, write no file at all,\n"
+    "                     print its messages as GRAMMAR.GR:LINE: error|warning: TEXT\n"
+    "  -o, --output-dir=DIR  write every file of the run (table, listing, C files, DOT,\n"
+    "                     reports) into DIR\n"
+    "      --binary       read the texts as they are (a carriage return before a line\n"
+    "                     feed is kept; by default it is dropped)\n"
     "      --tree=FORMAT  print the tree of each accepted text on standard output instead of\n"
     "                     writing a .PRS (FORMAT json, sexp or dot); a rejected text as with\n"
     "                     --check; every other line goes to standard error\n"
@@ -303,6 +310,7 @@ int tavo__texts(const char* lr2f, const std::vector<const char*>& texts, const T
     jobs[i].err = stderr;
     jobs[i].tree = tree;
   }
+  if (o.out_dir != nullptr) tavo_out_reports(jobs, o.out_dir);
   int32_t workers = o.jobs < static_cast<int32_t>(texts.size()) ? o.jobs
                                                                  : static_cast<int32_t>(texts.size());
   if (workers > 1) {
@@ -368,6 +376,7 @@ int tavo__compile(const char* fname, const std::vector<const char*>& texts,
   (void)tavo_wake_open();  // without it the monitor does not watch; the compile runs all the same
   TAVO_COMPILE c;
   c.dot = o.dot;
+  c.out_dir = o.out_dir;
   pthread_t t;
   if (!tavo__start(&t, &c)) {
     lr_status.store(lr_status_inactive_text);
@@ -467,6 +476,17 @@ int tavo__options(int ac, char** av, TAVO_OPTIONS* o, int* first) {
       o->check = true;
     } else if (std::strcmp(a, "--dot") == 0) {
       o->dot = true;
+    } else if (std::strcmp(a, "--binary") == 0) {
+      o->binary = true;
+    } else if (std::strcmp(a, "-o") == 0 || std::strcmp(a, "--output-dir") == 0 ||
+               std::strncmp(a, "--output-dir=", 13) == 0) {
+      const char* v = a[1] == 'o' ? nullptr : (a[12] == '=' ? a + 13 : nullptr);
+      if (v == nullptr) {
+        if (i + 1 >= ac) return tavo__bad_line("option " + tavo__quoted(a) + " needs a directory");
+        v = av[++i];
+      }
+      if (*v == 0) return tavo__bad_line("option " + tavo__quoted(a) + " needs a directory");
+      o->out_dir = v;
     } else if (std::strncmp(a, "--tree=", 7) == 0) {
       const char* f = a + 7;
       if (std::strcmp(f, "json") == 0) {
@@ -543,6 +563,9 @@ int tavo__main(int ac, char** av) {
     return tavo__bad_line("--dot draws the state machine of a compile: " + tavo__quoted(fname) +
                           " is no grammar (.GR)");
   }
+  if (o.out_dir != nullptr && (o.out_dir = tavo_out_dir_ready(o.out_dir)) == nullptr) {
+    return TAVO_EXIT_NOT_FOUND;
+  }
   FILE* tree = stdout;
   if (o.tree != TAVO_TREE_NONE) {
     tree = tavo__tree_stream();
@@ -551,7 +574,11 @@ int tavo__main(int ac, char** av) {
       return TAVO_EXIT_NOT_FOUND;
     }
   }
-  code = grammar ? tavo__compile(fname, texts, o, tree) : tavo__table(fname, texts, o, tree);
+  if (grammar && o.check) {
+    code = tavo_grammar_check(fname, texts, o, tree);
+  } else {
+    code = grammar ? tavo__compile(fname, texts, o, tree) : tavo__table(fname, texts, o, tree);
+  }
   if (tree != stdout && std::fclose(tree) != 0) {
     std::fputs("Fatal error: standard output cannot be written\n", stderr);
     code = TAVO_EXIT_NOT_FOUND;
@@ -598,7 +625,11 @@ LR* tavo_load(TAVO_COMPILE* c) {
   char* grn = tavo__cut(fs);
   u_strip_comments(g);
   LR* lr = nullptr;
-  lr_open(grn, g, &lr);
+  if (c != nullptr && c->out_dir != nullptr) {
+    tavo_out_compile(grn, g, &lr, c->out_dir);
+  } else {
+    lr_open(grn, g, &lr);
+  }
   u_free_ds(g);
   tavo_assert(lr != nullptr);  // lr_open delivers a record on every path
   if (lr->errors.severe != 0 || std::strlen(lr->save_file) >= TAVO_FS_SIZE) {
@@ -641,7 +672,7 @@ int32_t tavo_parse(const char* lr2f, const char* txtf) {
 
 int32_t tavo_parse_job(LR2* lr, TAVO_JOB* j) {
   size_t n = 0;
-  char* g = u_load_ds(j->file, &n);
+  char* g = j->o->binary ? tavo_load_bytes(j->file, &n) : u_load_ds(j->file, &n);
   if (g == nullptr) {
     std::fputs(tavo__not_found, j->out);
     j->code = TAVO_EXIT_NOT_FOUND;
@@ -663,6 +694,7 @@ int32_t tavo_parse_job(LR2* lr, TAVO_JOB* j) {
 void tavo_eof(LR_BPT* bpt) {
   LR_BP* bp = bpt->bp;
   TAVO_JOB* j = static_cast<TAVO_JOB*>(bp->user);
+  tavo_out_names(j, bp->lp);
   if (j->o->tree != TAVO_TREE_NONE) {
     tavo_tree_print(bp->lp, j->file, j->o->tree, j->tree);
   } else if (j->o->check) {
@@ -688,6 +720,7 @@ void tavo_err(LR_BPT* bpt) {
     j->code = tavo__worse(j->code, TAVO_EXIT_REJECTED);
     return;
   }
+  tavo_out_names(j, bp->lp);
   lr_bp_error(bpt);
   if (bp->lp->report == 0) {
     std::fprintf(j->out, "%s errors in %s\n", j->file, bp->lp->error);

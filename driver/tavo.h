@@ -68,6 +68,8 @@ struct TAVO_OPTIONS {
   bool dot = false;     // --dot: a compile also writes the state machine as NAME.DOT
   TAVO_TREE tree = TAVO_TREE_NONE;  // --tree=FORMAT
   int32_t jobs = 1;     // -j N: texts parsed at once, at least 1 once the line is read
+  const char* out_dir = nullptr;  // -o DIR: every file of the run goes into DIR
+  bool binary = false;  // --binary: texts read as bytes, carriage returns kept
 };
 
 // One text to parse and where its output goes. `out` takes what the driver prints on standard
@@ -79,6 +81,8 @@ struct TAVO_JOB {
   FILE* err = nullptr;
   FILE* tree = nullptr;
   int code = TAVO_EXIT_OK;              // TAVO_EXIT_OK, TAVO_EXIT_REJECTED or TAVO_EXIT_NOT_FOUND
+  std::string prs;                      // -o DIR: the report names (tavo_out_reports); else
+  std::string err_file;                 // empty, and the parse names them
 };
 
 // What the compile thread does beyond the compile, and what became of it.
@@ -86,6 +90,7 @@ struct TAVO_COMPILE {
   bool dot = false;      // also write the state machine (--dot)
   int32_t dot_result = -1;  // 0 written, 2 not written; -1 not asked for or no table compiled
   std::string dot_file;  // the name of the state machine file when it was asked for
+  const char* out_dir = nullptr;  // -o DIR: the compile's files go into DIR
 };
 
 // Date and time of the last stamp line (local time).
