@@ -552,44 +552,6 @@ std::string tavo__words(LR* lr, const LR_ERROR* e, int32_t mess, TAVO_PATHS* pat
   }
 }
 
-// ORDER LR_MESS_WALKS of the listing: the records' messages in the order it prints them.
-constexpr int32_t tavo__severe_walks[] = {
-    LR_MESS_TERMINAL,
-    LR_MESS_NON_TERMINAL,
-    LR_MESS_SEC_NT,
-    LR_MESS_RC_SEC_NT,
-    LR_MESS_LHS,
-    LR_MESS_NT_OPTION,
-    LR_MESS_STR_STR,
-    LR_MESS_SUBSTR_STR,
-    LR_MESS_NORMAL_SUBSTR,
-    LR_MESS_REDUCE,
-    LR_MESS_MIXED,
-    LR_MESS_ZERO_PRODUCTION,
-    LR_MESS_REUSE,
-    LR_MESS_NO_SHIFT_REDUCE,
-    LR_MESS_NON_DETER,
-    LR_MESS_IGNORE_CONFLICT,
-    LR_MESS_SECOND_CONFLICT,
-    LR_MESS_FINAL,
-    LR_MESS_DOUBLED,
-    LR_MESS_OVERLAP,
-    LR_MESS_SKIP_EMPTY,
-    LR_MESS_SKIP_ITEM,
-    LR_MESS_SKIP_NONE,
-    LR_MESS_SKIP_WHITE,
-    LR_MESS_SKIP_NO_WHITE,
-    LR_MESS_SKIP_NO_OPEN,
-    LR_MESS_SKIP_NO_CLOSE,
-    LR_MESS_SKIP_WHITE_OPEN,
-    LR_MESS_SKIP_DUP_OPEN,
-};
-constexpr int32_t tavo__info_walks[] = {
-    LR_MESS_RHS,           LR_MESS_OPTIONAL,     LR_MESS_SECONDARY, LR_MESS_STRING,
-    LR_MESS_ZERO,          LR_MESS_REPEAT,       LR_MESS_CHOICE,    LR_MESS_IGNORE,
-    LR_MESS_DUP_RULE_NAME, LR_MESS_REDUCE_SHIFT,
-};
-
 void tavo__walk(LR* lr, const int32_t* mess, size_t n, bool severe, TAVO_PATHS* paths,
                 std::vector<TAVO_TALK>* out) {
   for (size_t i = 0; i < n; ++i) {
@@ -643,9 +605,15 @@ std::vector<TAVO_TALK> tavo__talk(LR* lr) {
   } else if (e.save != 0) {
     out.push_back(tavo__msg(0, true, "0008 Unable to save"));
   }
-  tavo__walk(lr, tavo__severe_walks, std::size(tavo__severe_walks), true, &paths, &out);
+  {
+    std::span<const int32_t> w = lr_print_walks(true);
+    tavo__walk(lr, w.data(), w.size(), true, &paths, &out);
+  }
   if (e.title != 0) out.push_back(tavo__msg(0, false, "0101 TITLE missing"));
-  tavo__walk(lr, tavo__info_walks, std::size(tavo__info_walks), false, &paths, &out);
+  {
+    std::span<const int32_t> w = lr_print_walks(false);
+    tavo__walk(lr, w.data(), w.size(), false, &paths, &out);
+  }
   return out;
 }
 

@@ -284,6 +284,11 @@ void lr_print_state(LR* lr, LR_S* S, FILE* f) {
   }
 }
 
+std::span<const int32_t> lr_print_walks(bool severe) {
+  if (severe) return {kSevereWalks, std::size(kSevereWalks)};
+  return {kInfoWalks, std::size(kInfoWalks)};
+}
+
 void lr_print(LR* lr) {
   lr_status.store(lr_status_print_text);
   U_OUT o;

@@ -5,7 +5,9 @@
 // write never leaves a half-written listing behind.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <span>
 
 namespace tavo {
 
@@ -34,5 +36,10 @@ void lr_print_skip(const LR_SKIP* k, FILE* f);
 // Prints the block of the WORDS section (the word characters as a quoted string, the non
 // terminal of names, and the keywords with their non terminals) to the open listing `f`.
 void lr_print_words(const LR_WORDS* w, FILE* f);
+
+// The catalogue messages that fill a message record, severe (`severe`) or informational, in the
+// order in which the listing walks them (ORDER LR_MESS_WALKS); other views of the messages
+// walk the same lists.
+std::span<const int32_t> lr_print_walks(bool severe);
 
 }  // namespace tavo
