@@ -102,6 +102,10 @@ struct LR_ERRORS {
   int32_t skip_no_closes;          // 0034 empty closing text
   int32_t skip_white_opens;        // 0035 comment opening that begins with white space
   int32_t skip_dup_opens;          // 0036 duplicate comment opening
+  int32_t nul_terminals;           // 0037 terminal holding a zero byte
+  int32_t only_empties;            // 0038 EMPTY non terminal without a rule that takes text
+  int32_t empty_rules;             // 0039 rule empty through EMPTY non terminals, its own not
+  int32_t form_names;              // 0113 undefined name in EMPTY or REUSE
 };
 
 struct LR_ERROR_REDUCE_SHIFT {
@@ -188,6 +192,10 @@ struct LR_ERROR {
   LR_ERROR_FINAL final;                // 0024, first occurrence only
   LR_ERROR_DOUBLED doubled;            // 0025
   LR_ERROR_SKIP skip;                  // 0028 to 0036
+  VOID_ITEM* nul_terminal;             // 0037: the terminal's item
+  LR_NT* only_empty;                   // 0038: the non terminal
+  LR_RC* empty_rule;                   // 0039: the first component that is empty through EMPTY
+  VOID_ITEM* form_name;                // 0113: the undefined name (its parent is the section)
 };
 
 // --- The grammar model ---
@@ -202,6 +210,8 @@ struct LR_NT {
   unsigned secondary : 1;  // property from SECONDARY
   unsigned string : 1;     // from STRING or a STRING option word
   unsigned write : 1;      // used by the code writer only
+  unsigned empty : 1;      // from EMPTY: may match the empty text (note [empty non terminals])
+  unsigned reusable : 1;   // from REUSE: may be used more than once in one rule
   const char* name;        // the name as written (the reader's key; also the tree key)
   const char* describe;    // description from DESCRIBE; null when none
   int32_t nts;             // number, 0 to NTS - 1 in byte order of the names
@@ -537,6 +547,9 @@ void lr_optional(LR* lr, LR_NT* NT, LR_RCN* RCN, int32_t x);
 // front of `NT->R`, with a copy (non terminal and properties) of every component whose node
 // has `in` = 1.
 void lr_optional_chain(LR* lr, LR_NT* NT, LR_RCN* RCN);
+
+// The first rule of `N` without components (an empty rule of an EMPTY non terminal), or null.
+LR_R* lr_empty_rule(const LR_NT* N);
 
 // --- Phases ---
 

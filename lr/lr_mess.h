@@ -144,6 +144,18 @@ enum LR_MESS_CLASS : int32_t {
   /* 0036: line, the opening */                                                                  \
   X(SKIP_DUP_OPEN, skip_dup_open, 36, SEVERE, skip_dup_opens,                                    \
     "Line %-4d: 0036 Duplicate comment opening '%s' in SKIP\n")                                  \
+  /* 0037: line, the terminal as written (quotes included) */                                    \
+  X(NUL_TERMINAL, nul_terminal, 37, SEVERE, nul_terminals,                                       \
+    "Line %-4d: 0037 Terminal %s holds a zero byte, which no text can match (only NOT may "      \
+    "list it)\n")                                                                                \
+  /* 0038: line, name */                                                                         \
+  X(ONLY_EMPTY, only_empty, 38, SEVERE, only_empties,                                            \
+    "Line %-4d: 0038 Non terminal '%s' in EMPTY has no rule that matches text, so it can only "  \
+    "be empty\n")                                                                                \
+  /* 0039: line, rule, the component that may be empty, the rule's non terminal */              \
+  X(EMPTY_RULE, empty_rule, 39, SEVERE, empty_rules,                                             \
+    "Line %-4d: 0039 Rule '%s(%d)' matches the empty text, as '%s' may be empty; list '%s' in "  \
+    "EMPTY too, or make a component required\n")                                                 \
   /* 0101: (none) */                                                                             \
   X(TITLE, title, 101, INFO, title, "Global   : 0101 TITLE missing\n")                           \
   /* 0102: line, name */                                                                         \
@@ -168,7 +180,10 @@ enum LR_MESS_CLASS : int32_t {
   /* 0111: line, state, text, rule */                                                            \
   X(REDUCE_SHIFT, reduce_shift, 111, INFO, reduce_shift.count,                                   \
     "Line %-4d: 0111 Reduce-shift conflict from state %d, shift text '%s' or reduce by "         \
-    "'%s(%d)'\n")
+    "'%s(%d)'\n")                                                                                \
+  /* 0113: line, name, section word */                                                           \
+  X(FORM_NAME, form_name, 113, INFO, form_names,                                                 \
+    "Line %-4d: 0113 Undefined non terminal '%s' in %s\n")
 
 #define LR_MESS_PROGRESS_TEXTS(X)                                                      \
   X(INACTIVE, inactive, 200, "0200 No grammar is being compiled")                      \
@@ -189,7 +204,7 @@ enum LR_MESS_CLASS : int32_t {
 #define LR__MESS_STATUS_ENUM(E, id, number, text) LR_MESS_STATUS_##E,
 // Indexes into the tables below.
 enum LR_MESS : int32_t {
-  LR_MESS_CATALOGUE(LR__MESS_ENUM)              // the messages, 0001 to 0111
+  LR_MESS_CATALOGUE(LR__MESS_ENUM)              // the messages, 0001 to 0113
   LR_MESS_PROGRESS_TEXTS(LR__MESS_STATUS_ENUM)  // the progress texts, 0200 to 0212
   LR_MESS_COUNT                                 // number of entries
 };

@@ -94,6 +94,32 @@ void lr__apply_properties(LR* lr) {
   }
 }
 
+// The sections EMPTY and REUSE: lists of non terminals like the property sections, looked up
+// here so that a grammar without them reads exactly as before. An undefined name gives 0113.
+void lr__apply_forms(LR* lr) {
+  struct Form {
+    const char* path;
+    void (*set)(LR_NT*);
+  };
+  static const Form forms[] = {
+      {"LR EMPTY", [](LR_NT* n) { n->empty = 1; }},
+      {"LR REUSE", [](LR_NT* n) { n->reusable = 1; }},
+  };
+  for (const Form& form : forms) {
+    VOID_ITEM* section = lr->vp != nullptr ? void_find(lr->vp->top, form.path) : nullptr;
+    if (section == nullptr) continue;
+    for (VOID_ITEM* v : x_list_items<VOID_ITEM>(&section->ITEM)) {
+      LR_NT* n = lr__nt(lr, v->k);
+      if (n != nullptr) {
+        form.set(n);
+      } else {
+        lr->PERROR->form_name = v;
+        lr_error_record(lr, &lr->errors.form_names, v->line_number);
+      }
+    }
+  }
+}
+
 // Per-rule use counts: only the entries a rule touched are cleared for the next rule.
 struct LR__REUSE {
   LR* lr;
@@ -122,7 +148,7 @@ bool lr__nt_component(LR* lr, LR__REUSE* reuse, LR_NT* N, LR_R* r, VOID_ITEM* c)
     lr_error_record(lr, &lr->errors.lhss, c->line_number);
   } else {
     M->refs += 1;
-    if (!M->ignore && reuse->use(M->nts) > 1) {
+    if (!M->ignore && !M->reusable && reuse->use(M->nts) > 1) {
       lr->PERROR->reuse = rc;
       lr_error_record(lr, &lr->errors.reuses, rc->line_number);
     }
@@ -155,9 +181,16 @@ bool lr__nt_component(LR* lr, LR__REUSE* reuse, LR_NT* N, LR_R* r, VOID_ITEM* c)
 
 // A terminal component `c` of `r`: one component for CHOICE and NOT, else one per character.
 // Returns whether it leaves the rule a zero production.
+// note [zero bytes in terminals]: no text byte 0 is ever matched (terminal characters are 1 to
+// 255, and sets are zero-terminated texts), so a zero byte that an escape (\x00, \0, \8) puts
+// into a terminal can only be meant for NOT, where it excludes what is excluded anyway: a NOT
+// set is made from every byte of the text, the ones after the zero too. In any other terminal
+// it is 0037 with the grammar line, never a terminal silently cut at the zero.
 bool lr__t_component(LR* lr, LR_R* r, VOID_ITEM* c) {
   LR_TS* ts = m_new<LR_TS>(lr->m);
   ts->value = m_text(lr->m, c->k);
+  const size_t bytes = c->bytes > 0 ? static_cast<size_t>(c->bytes) : std::strlen(c->k);
+  const bool zero_byte = bytes != std::strlen(c->k);
   for (VOID_ITEM* o : x_list_items<VOID_ITEM>(&c->ITEM)) {
     if (lr__is(o->k, "CHOICE")) {
       ts->choice = 1;
@@ -176,9 +209,8 @@ bool lr__t_component(LR* lr, LR_R* r, VOID_ITEM* c) {
     char set[256];
     if (ts->not_) {
       bool in[256] = {};
-      for (const unsigned char* p = reinterpret_cast<unsigned char*>(ts->value); *p; ++p) {
-        in[*p] = true;
-      }
+      const unsigned char* k = reinterpret_cast<const unsigned char*>(c->k);
+      for (size_t i = 0; i < bytes; ++i) in[k[i]] = true;
       int n = 0;
       for (int b = 1; b < 256; ++b) {
         if (!in[b]) set[n++] = static_cast<char>(b);
@@ -194,6 +226,11 @@ bool lr__t_component(LR* lr, LR_R* r, VOID_ITEM* c) {
       LR_RC* rc = lr_create_rule_comp(lr, r, 0, 1, c->line_number);
       rc->t = lr_create_terminal(lr, ts, static_cast<int32_t>(i), set);
     }
+  }
+  if (zero_byte && !ts->not_) {
+    lr->PERROR->nul_terminal = c;
+    lr_error_record(lr, &lr->errors.nul_terminals, c->line_number);
+    return false;  // the terminal is wrong, not empty
   }
   return ts->value[0] == '\0' && !ts->not_;
 }
@@ -231,7 +268,7 @@ void lr__create_rcs(LR* lr) {
       bool zero = lr__quoted(c) ? lr__t_component(lr, r, c) : lr__nt_component(lr, &reuse, N, r, c);
       if (!zero) zero_production = false;
     }
-    if (zero_production) {
+    if (zero_production && !N->empty) {  // note [empty non terminals] in lr/lr_strings.cc
       lr->PERROR->zero_production = r;
       lr_error_record(lr, &lr->errors.zero_productions, r->line_number);
     }
@@ -318,6 +355,7 @@ void lr_create_nts(LR* lr) {
     n->nts = nts++;
   }
   lr__apply_properties(lr);
+  lr__apply_forms(lr);
   size_t bytes = static_cast<size_t>(lr->NTS) * sizeof(int32_t);
   if (bytes > static_cast<size_t>(INT32_MAX)) m_fatal_out_of_memory();
   lr->reuses = static_cast<int32_t>(bytes);
