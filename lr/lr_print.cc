@@ -136,11 +136,12 @@ void lr__non_terminals(LR* lr, FILE* f) {
   std::fputs("\nNon Terminal____ Reduce  Attributes\n", f);
   LR_NT* nt = nullptr;
   for (Xt* q = x_tree_do_first(&lr->NT, &nt); q != nullptr; q = x_tree_do_next(q, &nt)) {
-    std::fprintf(f, "%-*s %s%s%s%s%s%s%s\n", kNameWidth, nt->name,
+    std::fprintf(f, "%-*s %s%s%s%s%s%s%s%s%s\n", kNameWidth, nt->name,
                  lr__reduce_word(nt->reduce_action), nt->zero ? "  Zero" : "",
                  nt->optional ? "  Optional" : "", nt->repeat ? "  Repeat" : "",
                  nt->choice ? "  Choice" : "", nt->string ? "  String" : "",
-                 nt->secondary ? "  Secondary" : "");
+                 nt->secondary ? "  Secondary" : "", nt->empty ? "  Empty" : "",
+                 nt->reusable ? "  Reuse" : "");
   }
 }
 

@@ -123,6 +123,41 @@ TEST(GrammarModel, MessagesThatRepeatOrDoNotArise) {
   }
 }
 
+// The sections EMPTY and REUSE and zero bytes in terminals, through phase 0205.
+TEST(GrammarModel, EmptyReuseAndZeroBytes) {
+  struct Row {
+    int line;
+    const char* grammar;
+    int32_t LR_ERRORS::*counter;
+    int32_t count;
+  };
+  const Row rows[] = {
+      // REUSE lets a non terminal stand more than once in a rule; EMPTY lets a rule of its own be
+      // empty or all optional (the start symbol's too); a zero byte counts in NOT only.
+      {__LINE__, "LR (TITLE ('t') RULES (S (A A A) A ('a')) REUSE (A))", &LR_ERRORS::reuses, 0},
+      {__LINE__, "LR (TITLE ('t') RULES (S (A (ZERO)) A ('a')) EMPTY (S))",
+       &LR_ERRORS::zero_productions, 0},
+      {__LINE__, "LR (TITLE ('t') RULES (S (A) (B) A ('a') B ('') 'none' ()) EMPTY (B))",
+       &LR_ERRORS::zero_productions, 0},
+      {__LINE__, "LR (TITLE ('t') RULES (S (A) (B) A ('a') B ('') 'none' ()) EMPTY (B))",
+       &LR_ERRORS::only_empties, 1},
+      {__LINE__, "LR (TITLE ('t') RULES (S (A B) A ('a') B ('b')) EMPTY (A B))",
+       &LR_ERRORS::empty_rules, 1},  // S could be empty, but is not in EMPTY
+      {__LINE__, "LR (TITLE ('t') RULES (S (A B) A ('a') B ('b')) EMPTY (A))",
+       &LR_ERRORS::empty_rules, 0},
+      {__LINE__, "LR (TITLE ('t') RULES (S (A) A ('\\0' (CHOICE))))", &LR_ERRORS::nul_terminals,
+       1},
+      {__LINE__, "LR (TITLE ('t') RULES (S (A) A ('\\0' (CHOICE))))",
+       &LR_ERRORS::zero_productions, 0},
+      {__LINE__, "LR (TITLE ('t') RULES (S (A) A ('\\x00\\x01' (NOT))))",
+       &LR_ERRORS::nul_terminals, 0},
+  };
+  for (const Row& row : rows) {
+    LR_FIXTURE f = lr_fixture_model(row.grammar);
+    EXPECT_EQ(f.lr->errors.*row.counter, row.count) << "row at line " << row.line;
+  }
+}
+
 TEST(GrammarModel, UndefinedNameInAnonymousListPrintsItsOptionWords) {
   LR_FIXTURE f = lr_fixture_model("LR (TITLE ('t') RULES (S (\n(B) A) A ('a')))", 204);
   EXPECT_STREQ(lr_fixture_messages(f.lr, LR_MESS_LHS),
