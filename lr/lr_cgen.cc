@@ -343,7 +343,7 @@ void lr__write_procedure(LR* lr, LR_NT* x, FILE* c) {
                  macro.c_str());
     for (const LR__PLACE& p : places) {
       if (p.m != m) continue;
-      std::fprintf(c, "  S->%-*s = lrx_nth(PT, %s_n, %d);\n", kFieldWidth, p.field.c_str(),
+      std::fprintf(c, "  S->%-*s =   lrx_nth(PT, %s_n, %d);\n", kFieldWidth, p.field.c_str(),
                    lr__macro_name(lr, m).c_str(), static_cast<int>(p.place));
     }
   });
