@@ -106,7 +106,8 @@ constexpr const char* kReservedNames[] = {
     "SIGTERM", "CLOCKS_PER_SEC", "TIME_UTC", "LC_ALL", "LC_COLLATE", "LC_CTYPE",
     "LC_MONETARY", "LC_NUMERIC", "LC_TIME", "WEOF",
     // the generated files' own support (runtime/lrx.inc)
-    "lrx_list_do", "lrx_add", "lrx_add_children", "lrx_nth", "lrx_nth_child", "lrx_nth_among", "LRX_STRUCT", "TAVO_LRX_INC", "memset",
+    "lrx_list_do", "lrx_add", "lrx_add_children", "LRX_STRUCT", "TAVO_LRX_INC", "memset",
+    "lrx_nth", "lrx_nth_child", "lrx_nth_among",
 };
 
 bool lr__reserved(const std::string& id) {
@@ -222,8 +223,8 @@ void lr__write_number(LR* lr, FILE* f) {
 // The members of X are the non-ignored non terminals used in X's rules, each once, in the order
 // of first use over X's rule list (copies for optional components first). The scratch counters
 // in `lr->reuse`, one per non-terminal number, mark the members already seen.
-template <typename Each>
-void lr__each_member(LR* lr, LR_NT* x, Each visit) {
+template <typename Visit>
+void lr__each_member(LR* lr, LR_NT* x, Visit visit) {
   std::memset(lr->reuse, 0, static_cast<size_t>(lr->reuses));
   for (LR_R* r : x_list_items<LR_R>(&x->R)) {
     for (LR_RC* rc : x_list_items<LR_RC>(&r->RC)) {
