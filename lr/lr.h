@@ -104,7 +104,6 @@ struct LR_ERRORS {
   int32_t skip_dup_opens;          // 0036 duplicate comment opening
   int32_t nul_terminals;           // 0037 terminal holding a zero byte
   int32_t only_empties;            // 0038 EMPTY non terminal without a rule that takes text
-  int32_t empty_rules;             // 0039 rule empty through EMPTY non terminals, its own not
   int32_t form_names;              // 0113 undefined name in EMPTY or REUSE
 };
 
@@ -194,7 +193,6 @@ struct LR_ERROR {
   LR_ERROR_SKIP skip;                  // 0028 to 0036
   VOID_ITEM* nul_terminal;             // 0037: the terminal's item
   LR_NT* only_empty;                   // 0038: the non terminal
-  LR_RC* empty_rule;                   // 0039: the first component that is empty through EMPTY
   VOID_ITEM* form_name;                // 0113: the undefined name (its parent is the section)
 };
 
@@ -212,6 +210,9 @@ struct LR_NT {
   unsigned write : 1;      // used by the code writer only
   unsigned empty : 1;      // from EMPTY: may match the empty text (note [empty non terminals])
   unsigned reusable : 1;   // from REUSE: may be used more than once in one rule
+  unsigned nullable : 1;   // may match the empty text: in EMPTY, or a rule of it can be empty
+                           // (set at the end of phase 0204)
+  unsigned solid : 1;      // a rule of it matches some text (set at the end of phase 0204)
   const char* name;        // the name as written (the reader's key; also the tree key)
   const char* describe;    // description from DESCRIBE; null when none
   int32_t nts;             // number, 0 to NTS - 1 in byte order of the names

@@ -160,13 +160,6 @@ void lr__print_forms(const LR_ERROR* e, int32_t mess, FILE* f) {
         std::fprintf(f, lr_error_only_empty_text, line, e->only_empty->name);
       }
       break;
-    case LR_MESS_EMPTY_RULE:
-      if (e->empty_rule != nullptr) {
-        const LR_R* r = lr_rc_rule(e->empty_rule);
-        std::fprintf(f, lr_error_empty_rule_text, line, lr__rule_name(r), lr__rule_no(r),
-                     lr_rc_name(e->empty_rule), lr__nt_name(lr_rule_nt(r)));
-      }
-      break;
     case LR_MESS_FORM_NAME:
       if (e->form_name != nullptr) {
         std::fprintf(f, lr_error_form_name_text, line, lr__key(e->form_name),
@@ -341,7 +334,6 @@ void lr_error_print(LR* lr, const LR_ERROR* e, int32_t mess, FILE* f) {
       break;
     case LR_MESS_NUL_TERMINAL:
     case LR_MESS_ONLY_EMPTY:
-    case LR_MESS_EMPTY_RULE:
     case LR_MESS_FORM_NAME:
       lr__print_forms(e, mess, f);
       break;

@@ -152,10 +152,6 @@ enum LR_MESS_CLASS : int32_t {
   X(ONLY_EMPTY, only_empty, 38, SEVERE, only_empties,                                            \
     "Line %-4d: 0038 Non terminal '%s' in EMPTY has no rule that matches text, so it can only "  \
     "be empty\n")                                                                                \
-  /* 0039: line, rule, the component that may be empty, the rule's non terminal */              \
-  X(EMPTY_RULE, empty_rule, 39, SEVERE, empty_rules,                                             \
-    "Line %-4d: 0039 Rule '%s(%d)' matches the empty text, as '%s' may be empty; list '%s' in "  \
-    "EMPTY too, or make a component required\n")                                                 \
   /* 0101: (none) */                                                                             \
   X(TITLE, title, 101, INFO, title, "Global   : 0101 TITLE missing\n")                           \
   /* 0102: line, name */                                                                         \

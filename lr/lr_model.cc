@@ -235,8 +235,98 @@ bool lr__t_component(LR* lr, LR_R* r, VOID_ITEM* c) {
   return ts->value[0] == '\0' && !ts->not_;
 }
 
+// The non terminals that may match the empty text (`nullable`) and those that match some text
+// (`solid`), each the least set closed under the rules (note [empty non terminals] in
+// lr/lr_strings.cc). A rule makes its non terminal nullable once none of its components needs
+// text (optional by option word or by a section of its non terminal, or a use of a nullable
+// one), and solid once one of them takes text (a terminal with a character set, or a use of a
+// solid one); each rule counts the components still in the way, and a non terminal that joins
+// a set visits its uses once.
+void lr__nullable_and_solid(LR* lr) {
+  std::vector<LR_R*> rules;
+  std::vector<int32_t> blocking;                                        // per rule
+  std::vector<char> solid_rule;                                         // per rule
+  std::vector<std::vector<int32_t>> required(static_cast<size_t>(lr->NTS));  // uses in the way
+  std::vector<std::vector<int32_t>> used(static_cast<size_t>(lr->NTS));      // every use
+  std::vector<LR_NT*> nullables;
+  std::vector<LR_NT*> solids;
+  auto nullable = [&](LR_NT* n) {
+    if (n == nullptr || n->nullable) return;
+    n->nullable = 1;
+    nullables.push_back(n);
+  };
+  auto solid = [&](size_t i) {
+    if (solid_rule[i]) return;
+    solid_rule[i] = 1;
+    LR_NT* n = lr_rule_nt(rules[i]);
+    if (n == nullptr || n->solid) return;
+    n->solid = 1;
+    solids.push_back(n);
+  };
+  LR_NT* N = nullptr;
+  for (Xt* q = x_tree_do_first(&lr->NT, &N); q != nullptr; q = x_tree_do_next(q, &N)) {
+    for (LR_R* r : x_list_items<LR_R>(&N->R)) {
+      const int32_t i = static_cast<int32_t>(rules.size());
+      int32_t in_the_way = 0;
+      for (LR_RC* c : x_list_items<LR_RC>(&r->RC)) {
+        const bool optional = c->optional || (c->nt != nullptr && c->nt->optional);
+        if (c->nt != nullptr) {
+          used[static_cast<size_t>(c->nt->nts)].push_back(i);
+          if (!optional) required[static_cast<size_t>(c->nt->nts)].push_back(i);
+        }
+        in_the_way += optional ? 0 : 1;
+      }
+      rules.push_back(r);
+      blocking.push_back(in_the_way);
+      solid_rule.push_back(0);
+    }
+  }
+  for (size_t i = 0; i < rules.size(); ++i) {
+    if (blocking[i] == 0) nullable(lr_rule_nt(rules[i]));
+    for (LR_RC* c : x_list_items<LR_RC>(&rules[i]->RC)) {
+      if (c->t != nullptr && c->t->value[0] != '\0') solid(i);
+    }
+  }
+  for (Xt* q = x_tree_do_first(&lr->NT, &N); q != nullptr; q = x_tree_do_next(q, &N)) {
+    if (N->empty) nullable(N);
+  }
+  while (!nullables.empty()) {
+    LR_NT* M = nullables.back();
+    nullables.pop_back();
+    for (int32_t i : required[static_cast<size_t>(M->nts)]) {
+      if (--blocking[static_cast<size_t>(i)] == 0) nullable(lr_rule_nt(rules[static_cast<size_t>(i)]));
+    }
+  }
+  while (!solids.empty()) {
+    LR_NT* M = solids.back();
+    solids.pop_back();
+    for (int32_t i : used[static_cast<size_t>(M->nts)]) solid(static_cast<size_t>(i));
+  }
+}
+
+// The zero productions of phase 0204 (rules that can match nothing but the empty text by their
+// components and option words), once every rule is known: allowed where the non terminal also
+// matches some text (note [empty non terminals] in lr/lr_strings.cc); else 0019 as ever, or
+// 0038 for a non terminal listed in EMPTY.
+void lr__zero_productions(LR* lr, const std::vector<LR_R*>& zeros) {
+  lr__nullable_and_solid(lr);
+  for (LR_R* r : zeros) {
+    LR_NT* N = lr_rule_nt(r);
+    if (N == nullptr || N->solid || N->empty) continue;
+    lr->PERROR->zero_production = r;
+    lr_error_record(lr, &lr->errors.zero_productions, r->line_number);
+  }
+  LR_NT* N = nullptr;
+  for (Xt* q = x_tree_do_first(&lr->NT, &N); q != nullptr; q = x_tree_do_next(q, &N)) {
+    if (!N->empty || N->solid) continue;
+    lr->PERROR->only_empty = N;
+    lr_error_record(lr, &lr->errors.only_empties, N->line_number);
+  }
+}
+
 void lr__create_rcs(LR* lr) {
   LR__REUSE reuse{lr, {}};
+  std::vector<LR_R*> zeros;
   LR_NT* N = nullptr;
   Xl* l = lr->rules != nullptr && lr->reuse != nullptr ? lr->rules->ITEM.f : nullptr;
   for (; l != nullptr; l = l->n) {
@@ -268,11 +358,9 @@ void lr__create_rcs(LR* lr) {
       bool zero = lr__quoted(c) ? lr__t_component(lr, r, c) : lr__nt_component(lr, &reuse, N, r, c);
       if (!zero) zero_production = false;
     }
-    if (zero_production && !N->empty) {  // note [empty non terminals] in lr/lr_strings.cc
-      lr->PERROR->zero_production = r;
-      lr_error_record(lr, &lr->errors.zero_productions, r->line_number);
-    }
+    if (zero_production) zeros.push_back(r);
   }
+  if (lr->start_nt != nullptr) lr__zero_productions(lr, zeros);
 }
 
 }  // namespace

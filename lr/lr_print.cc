@@ -54,7 +54,6 @@ constexpr int32_t kSevereWalks[] = {
     LR_MESS_SKIP_DUP_OPEN,
     LR_MESS_NUL_TERMINAL,
     LR_MESS_ONLY_EMPTY,
-    LR_MESS_EMPTY_RULE,
 };
 constexpr int32_t kInfoWalks[] = {
     LR_MESS_RHS,           LR_MESS_OPTIONAL,     LR_MESS_SECONDARY, LR_MESS_STRING,

@@ -1,5 +1,6 @@
-// The grammar forms EMPTY and REUSE and zero bytes in terminals, through the real binary: empty
-// texts and empty blocks, a non terminal twice in one rule, and NOT sets that list \x00.
+// Empty rules, the sections EMPTY and REUSE and zero bytes in terminals, through the real
+// binary: empty texts and empty blocks, a non terminal twice in one rule, and NOT sets that list
+// \x00.
 #include <gtest/gtest.h>
 
 #include "e2e/e2e_util.h"
@@ -7,7 +8,8 @@
 namespace tavo_e2e {
 namespace {
 
-// Statements with blocks that may be empty; `sections` closes the grammar.
+// Statements with blocks that may be empty (a ZERO repetition as the whole rule); `sections`
+// closes the grammar.
 std::string blocks_grammar(const std::string& sections) {
   return "* Statements; a program and a block may be empty.\n"
          "LR\n"
@@ -89,27 +91,29 @@ TEST(FormsE2e, EmptyProgramsAndEmptyBlocks) {
   EXPECT_NE(f.err.find("F.TXT:1:1: error: expected "), std::string::npos) << f.err;
 }
 
-TEST(FormsE2e, WithoutEmptyTheGrammarFailsAsBefore) {
+// Without EMPTY the block may still be empty (its rule says so), the program not: its rule
+// needs a statement. A rule that can only be empty is 0019, as ever.
+TEST(FormsE2e, EmptyRulesWithoutTheSection) {
   TempDir d;
   write_file(d / "B.GR", blocks_grammar(""));
-  RunResult c = run_tavo(d.path(), {"B.GR"});
-  EXPECT_EQ(c.code, 0);
-  EXPECT_NE(c.out.find("B errors in "), std::string::npos) << c.out;
-  EXPECT_FALSE(exists(d / "B.LRS"));
-  EXPECT_NE(read_file(d / "B.LR").find("Line 9   : 0019 Zero production in rule 'BLOCK(4)'\n"),
-            std::string::npos)
-      << read_file(d / "B.LR");
-  // A block in EMPTY, the program not: the program's rule is not empty, so it compiles, and the
-  // empty text is refused.
-  write_file(d / "B.GR", blocks_grammar(" EMPTY (BLOCK)\n"));
   ASSERT_EQ(run_tavo(d.path(), {"B.GR"}).code, 0);
   ASSERT_TRUE(exists(d / "B.LRS"));
   const TreeRow rows[] = {
       {__LINE__, "", ""},
+      {__LINE__, "-- a comment", ""},
       {__LINE__, "while X do end",
        "(PROG (STMT (while (WHILE \"while\") (VALUE (NAME \"X\")) (DO \"do\") (END \"end\"))))"},
   };
   expect_trees(d, "B.LRS", rows, std::size(rows));
+  std::string g = blocks_grammar("");
+  const std::string value = "  VALUE (NAME)\n";
+  g.replace(g.find(value), value.size(), "  VALUE (NAME) (NOTHING)\n  NOTHING ('')\n");
+  write_file(d / "N.GR", g);
+  RunResult c = run_tavo(d.path(), {"N.GR"});
+  EXPECT_NE(c.out.find("N errors in "), std::string::npos) << c.out;
+  EXPECT_NE(read_file(d / "B.LR").find("Line 11  : 0019 Zero production in rule 'NOTHING(7)'\n"),
+            std::string::npos)
+      << read_file(d / "B.LR");
 }
 
 // A range uses NUMBER twice: REUSE lets it, and the tree keeps both in order.

@@ -56,13 +56,10 @@ const Row kRows[] = {
      204, "Line 2   : 0018 Mixed rule 'A(3)'\n"},
     {__LINE__, "LR (TITLE ('t') RULES (S (A)\n A ('')))", LR_MESS_ZERO_PRODUCTION,
      &LR_ERRORS::zero_productions, 204, "Line 2   : 0019 Zero production in rule 'A(2)'\n"},
-    {__LINE__, "LR (TITLE ('t') RULES (S (A)\n A 'opt' (B (OPTIONAL)) B ('b')))",
+    // A rule that can only be empty, where no rule of its non terminal matches text.
+    {__LINE__, "LR (TITLE ('t') RULES (S (A B) B ('b')\n A 'opt' (A (OPTIONAL))))",
      LR_MESS_ZERO_PRODUCTION, &LR_ERRORS::zero_productions, 204,
-     "Line 2   : 0019 Zero production in rule 'opt(2)'\n"},
-    // All components optional through a section only: found once the properties are copied.
-    {__LINE__, "LR (TITLE ('t') RULES (S (A)\n A (B C) B ('b') C ('c')) ZERO (B) OPTIONAL (C))",
-     LR_MESS_ZERO_PRODUCTION, &LR_ERRORS::zero_productions, 205,
-     "Line 2   : 0019 Zero production in rule 'A(2)'\n"},
+     "Line 2   : 0019 Zero production in rule 'opt(3)'\n"},
     {__LINE__, "LR (TITLE ('t') RULES (S 'pair' (A\n A) A ('a')))", LR_MESS_REUSE,
      &LR_ERRORS::reuses, 204, "Line 2   : 0020 Re-use of non terminal 'A' in rule 'pair(1)'\n"},
     {__LINE__, "LR (TITLE ('t') RULES (S (A) A ('a')\n U ('u')))", LR_MESS_RHS, &LR_ERRORS::rhss, 0,
@@ -73,13 +70,9 @@ const Row kRows[] = {
      "Line 2   : 0037 Terminal 'a\\x00z' holds a zero byte, which no text can match (only NOT "
      "may list it)\n"},
     {__LINE__, "LR (TITLE ('t') RULES (S (A B) A ('a')\n B) EMPTY (B))", LR_MESS_ONLY_EMPTY,
-     &LR_ERRORS::only_empties, 205,
+     &LR_ERRORS::only_empties, 204,
      "Line 2   : 0038 Non terminal 'B' in EMPTY has no rule that matches text, so it can only be "
      "empty\n"},
-    {__LINE__, "LR (TITLE ('t') RULES (S (A)\n A (B C) B ('b') C ('c')) EMPTY (B) OPTIONAL (C))",
-     LR_MESS_EMPTY_RULE, &LR_ERRORS::empty_rules, 205,
-     "Line 2   : 0039 Rule 'A(2)' matches the empty text, as 'B' may be empty; list 'A' in EMPTY "
-     "too, or make a component required\n"},
     {__LINE__, "LR (TITLE ('t') RULES (S ('s')) EMPTY (\n Q))", LR_MESS_FORM_NAME,
      &LR_ERRORS::form_names, 0, "Line 2   : 0113 Undefined non terminal 'Q' in EMPTY\n"},
     {__LINE__, "LR (TITLE ('t') RULES (S ('s')) reuse (\n Q))", LR_MESS_FORM_NAME,

@@ -104,7 +104,7 @@ TEST(GrammarModel, MessagesThatRepeatOrDoNotArise) {
       {__LINE__, "LR (TITLE ('t') RULES (S (A) A ('' (NOT))))", &LR_ERRORS::zero_productions, 0},
       {__LINE__, "LR (TITLE ('t') RULES (S (A) A ('' (CHOICE))))", &LR_ERRORS::zero_productions, 1},
       {__LINE__, "LR (TITLE ('t') RULES (S (A (ZERO) B (OPTIONAL)) A ('a') B ('b')))",
-       &LR_ERRORS::zero_productions, 1},
+       &LR_ERRORS::zero_productions, 0},  // S matches text too, so it may be empty
       // Option words fold case; a word that merely begins with one is not one.
       {__LINE__, "LR (TITLE ('t') RULES (S (A (repeat Optional)) A ('a' (Choice)) B ('b')))",
        &LR_ERRORS::non_terminals, 0},
@@ -141,10 +141,15 @@ TEST(GrammarModel, EmptyReuseAndZeroBytes) {
        &LR_ERRORS::zero_productions, 0},
       {__LINE__, "LR (TITLE ('t') RULES (S (A) (B) A ('a') B ('') 'none' ()) EMPTY (B))",
        &LR_ERRORS::only_empties, 1},
-      {__LINE__, "LR (TITLE ('t') RULES (S (A B) A ('a') B ('b')) EMPTY (A B))",
-       &LR_ERRORS::empty_rules, 1},  // S could be empty, but is not in EMPTY
-      {__LINE__, "LR (TITLE ('t') RULES (S (A B) A ('a') B ('b')) EMPTY (A))",
-       &LR_ERRORS::empty_rules, 0},
+      // A rule that can only be empty is 0019 where no rule of its non terminal matches text.
+      {__LINE__, "LR (TITLE ('t') RULES (S (A) A ('')))", &LR_ERRORS::zero_productions, 1},
+      {__LINE__, "LR (TITLE ('t') RULES (S (A) A ('') ('a')))", &LR_ERRORS::zero_productions, 0},
+      {__LINE__, "LR (TITLE ('t') RULES (S (A B) A (B (OPTIONAL)) B ('')))",
+       &LR_ERRORS::zero_productions, 2},
+      {__LINE__, "LR (TITLE ('t') RULES (S (A) A (B C) B ('b') C ('c')) ZERO (B) OPTIONAL (C))",
+       &LR_ERRORS::zero_productions, 0},
+      {__LINE__, "LR (TITLE ('t') RULES (S (A) A (B (ZERO)) B ('b') (A)) OPTIONAL (B))",
+       &LR_ERRORS::zero_productions, 0},
       {__LINE__, "LR (TITLE ('t') RULES (S (A) A ('\\0' (CHOICE))))", &LR_ERRORS::nul_terminals,
        1},
       {__LINE__, "LR (TITLE ('t') RULES (S (A) A ('\\0' (CHOICE))))",
