@@ -556,16 +556,19 @@ LR_R* lr_empty_rule(const LR_NT* N);
 
 // Phase 0203: non terminals from RULES, descriptions, start symbol (counter `start_symbol`
 // when none; the caller then counts and ends), numbering in name order, property sections
-// (0103 to 0109), and the system block `reuse`.
+// (0103 to 0109), the sections EMPTY and REUSE (0113), and the system block `reuse`.
 void lr_create_nts(LR* lr);
 
 // Phase 0204: rules, rule names (0110), components, terminals, and 0009 to 0011, 0013, 0018 to
-// 0020. Returns the `reuse` block to the system.
+// 0020, 0037; then which non terminals may be empty and which match text (`nullable`, `solid`),
+// and the zero productions of those that match nothing else (0019, 0038). Returns the `reuse`
+// block to the system.
 void lr_create_rcs(LR* lr);
 
-// Phase 0205: unused non terminals (0102), properties onto components, 0012, strings and
-// substrings with their closure (0014, 0015), implicit strings (0016), zero productions made by
-// section properties (0019), the optional expansion, and a substring start symbol (0007).
+// Phase 0205: unused non terminals (0102), properties onto components (a use of a nullable
+// non terminal becomes optional), 0012, strings and substrings with their closure (0014, 0015),
+// implicit strings (0016), zero productions made by section properties (0019), the optional
+// expansion, a substring start symbol (0007), and the empty rule of a nullable start symbol.
 void lr_process_strings(LR* lr);
 
 // --- Messages ---
