@@ -139,7 +139,7 @@ void lr__non_terminals(LR* lr, FILE* f) {
                  lr__reduce_word(nt->reduce_action), nt->zero ? "  Zero" : "",
                  nt->optional ? "  Optional" : "", nt->repeat ? "  Repeat" : "",
                  nt->choice ? "  Choice" : "", nt->string ? "  String" : "",
-                 nt->secondary ? "  Secondary" : "", nt->empty ? "  Empty" : "",
+                 nt->secondary ? "  Secondary" : "", nt->nullable ? "  Empty" : "",
                  nt->reusable ? "  Reuse" : "");
   }
 }
