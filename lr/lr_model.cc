@@ -243,11 +243,12 @@ bool lr__t_component(LR* lr, LR_R* r, VOID_ITEM* c) {
 // solid one); each rule counts the components still in the way, and a non terminal that joins
 // a set visits its uses once.
 void lr__nullable_and_solid(LR* lr) {
+  const size_t nts = static_cast<size_t>(lr->NTS);
   std::vector<LR_R*> rules;
-  std::vector<int32_t> blocking;                                        // per rule
-  std::vector<char> solid_rule;                                         // per rule
-  std::vector<std::vector<int32_t>> required(static_cast<size_t>(lr->NTS));  // uses in the way
-  std::vector<std::vector<int32_t>> used(static_cast<size_t>(lr->NTS));      // every use
+  std::vector<int32_t> blocking;                   // per rule: components that need text
+  std::vector<char> solid_rule;                    // per rule: known to match text
+  std::vector<std::vector<size_t>> required(nts);  // per non terminal: its required uses
+  std::vector<std::vector<size_t>> used(nts);      // per non terminal: all its uses
   std::vector<LR_NT*> nullables;
   std::vector<LR_NT*> solids;
   auto nullable = [&](LR_NT* n) {
@@ -266,7 +267,7 @@ void lr__nullable_and_solid(LR* lr) {
   LR_NT* N = nullptr;
   for (Xt* q = x_tree_do_first(&lr->NT, &N); q != nullptr; q = x_tree_do_next(q, &N)) {
     for (LR_R* r : x_list_items<LR_R>(&N->R)) {
-      const int32_t i = static_cast<int32_t>(rules.size());
+      const size_t i = rules.size();
       int32_t in_the_way = 0;
       for (LR_RC* c : x_list_items<LR_RC>(&r->RC)) {
         const bool optional = c->optional || (c->nt != nullptr && c->nt->optional);
@@ -293,14 +294,14 @@ void lr__nullable_and_solid(LR* lr) {
   while (!nullables.empty()) {
     LR_NT* M = nullables.back();
     nullables.pop_back();
-    for (int32_t i : required[static_cast<size_t>(M->nts)]) {
-      if (--blocking[static_cast<size_t>(i)] == 0) nullable(lr_rule_nt(rules[static_cast<size_t>(i)]));
+    for (size_t i : required[static_cast<size_t>(M->nts)]) {
+      if (--blocking[i] == 0) nullable(lr_rule_nt(rules[i]));
     }
   }
   while (!solids.empty()) {
     LR_NT* M = solids.back();
     solids.pop_back();
-    for (int32_t i : used[static_cast<size_t>(M->nts)]) solid(static_cast<size_t>(i));
+    for (size_t i : used[static_cast<size_t>(M->nts)]) solid(i);
   }
 }
 

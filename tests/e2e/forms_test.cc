@@ -59,7 +59,11 @@ TEST(FormsE2e, EmptyProgramsAndEmptyBlocks) {
   RunResult c = run_tavo(d.path(), {"B.GR"});
   ASSERT_EQ(c.code, 0) << c.out;
   ASSERT_TRUE(exists(d / "B.LRS")) << read_file(d / "B.LR");
-  EXPECT_NE(read_file(d / "B.LR").find("No errors detected"), std::string::npos);
+  const std::string listing = read_file(d / "B.LR");
+  EXPECT_NE(listing.find("No errors detected"), std::string::npos);
+  EXPECT_NE(listing.find("\nBLOCK            Normal  Empty\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("\nPROG             Normal  Empty\n"), std::string::npos);
+  EXPECT_NE(listing.find("\nSTMT             Normal\n"), std::string::npos);
   const TreeRow rows[] = {
       {__LINE__, "", "(PROG)"},
       {__LINE__, " \n\t-- only a comment\n\n", "(PROG)"},

@@ -51,7 +51,9 @@ TEST(MessageCatalogue, EveryNumberOnceInTheClassOfItsRange) {
   EXPECT_EQ(covered, LR_MESS_COUNT);  // no entry outside the ranges
   EXPECT_EQ(lr_mess_find(kTwoForms), LR_MESS_NON_TERMINAL);
   EXPECT_EQ(lr_mess_numbers[LR_MESS_NT_OPTION], kTwoForms);
-  for (int32_t absent : {0, 39, 100, 112, 114, 199, 213}) EXPECT_EQ(lr_mess_find(absent), -1) << absent;
+  for (int32_t absent : {0, 39, 100, 112, 114, 199, 213}) {
+    EXPECT_EQ(lr_mess_find(absent), -1) << absent;
+  }
 }
 
 // Recording one message, and nothing else, is one severe error for every severe class and one
