@@ -148,8 +148,8 @@ TEST(GrammarModel, EmptyReuseAndZeroBytes) {
        &LR_ERRORS::zero_productions, 2},
       {__LINE__, "LR (TITLE ('t') RULES (S (A) A (B C) B ('b') C ('c')) ZERO (B) OPTIONAL (C))",
        &LR_ERRORS::zero_productions, 0},
-      {__LINE__, "LR (TITLE ('t') RULES (S (A) A (B (ZERO)) B ('b') (A)) OPTIONAL (B))",
-       &LR_ERRORS::zero_productions, 0},
+      {__LINE__, "LR (TITLE ('t') RULES (S (A) A (B (ZERO)) (C) B ('b') C (A)) OPTIONAL (B))",
+       &LR_ERRORS::zero_productions, 0},  // C may be empty through A
       {__LINE__, "LR (TITLE ('t') RULES (S (A) A ('\\0' (CHOICE))))", &LR_ERRORS::nul_terminals,
        1},
       {__LINE__, "LR (TITLE ('t') RULES (S (A) A ('\\0' (CHOICE))))",
