@@ -418,6 +418,9 @@ int main(int, char** argv) {
   tavo::lr_parse_open(&p, table, "1..5 # 20 .. 3", nullptr, 1000);
   if (p->errors != 0 || p->parse_tree == nullptr) return 3;
   LR_PT* list = tavo::lr_pt_first(p->parse_tree);
+  R_NT_range all{};
+  R_LOAD_NT_range(&all, list);  // a list of a choice: the fields come from its items' children
+  std::printf("list %s %s\n", text_of(all.Number), text_of(all.Number_2_));
   for (LR_PT* pt = tavo::lr_pt_first(list); pt != nullptr; pt = tavo::lr_pt_next(pt)) {
     R_NT_range r{};
     R_LOAD_NT_range(&r, pt);
@@ -433,19 +436,35 @@ int main(int, char** argv) {
 TEST(Cgen, GeneratedCodeFillsBothPlacesOfAMember) {
   std::string lib = std::string(TAVO_BINARY_DIR) + "/libtavo.a";
   if (!tavo_test::file_exists(lib)) GTEST_SKIP() << "no library at " << lib;
-  ScratchDir dir;
-  auto lr = compile("X", kRanges);
-  ASSERT_NE(lr, nullptr);
-  ASSERT_EQ(lr->errors.severe, 0);
-  tavo_test::write_file(dir.file("client.cc"), kRangeClient);
-  ASSERT_EQ(
-      test_files::run_cxx(dir.path(), {"-o", "client", "client.cc", lib, "-lpthread"}, "link.out"),
-      0)
-      << read_file(dir.file("link.out"));
-  std::string cmd =
-      "'" + dir.file("client") + "' '" + dir.file("R.LRS") + "' > '" + dir.file("out") + "'";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  EXPECT_EQ(read_file(dir.file("out")), "1 5 .. #\n20 3 .. -\n");
+  struct Row {
+    int line;
+    const char* list;  // the option of `range` in `ranges`
+    const char* out;
+  };
+  const Row rows[] = {
+      {__LINE__, "REPEAT", "list - -\n1 5 .. #\n20 3 .. -\n"},
+      // The items of a choice list carry its component: only the list itself loads, from the
+      // children of all its items in text order, as lrx_add enters them.
+      {__LINE__, "CHOICE", "list 1 5\n- - - -\n- - - -\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE("row at line " + std::to_string(row.line));
+    ScratchDir dir;
+    std::string g = kRanges;
+    g.replace(g.find("REPEAT"), 6, row.list);
+    auto lr = compile("X", g);
+    ASSERT_NE(lr, nullptr);
+    ASSERT_EQ(lr->errors.severe, 0);
+    tavo_test::write_file(dir.file("client.cc"), kRangeClient);
+    ASSERT_EQ(test_files::run_cxx(dir.path(), {"-o", "client", "client.cc", lib, "-lpthread"},
+                                  "link.out"),
+              0)
+        << read_file(dir.file("link.out"));
+    std::string cmd =
+        "'" + dir.file("client") + "' '" + dir.file("R.LRS") + "' > '" + dir.file("out") + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    EXPECT_EQ(read_file(dir.file("out")), row.out);
+  }
 }
 
 }  // namespace
