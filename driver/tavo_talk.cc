@@ -475,7 +475,8 @@ std::string tavo__words(LR* lr, const LR_ERROR* e, int32_t mess, TAVO_PATHS* pat
     case LR_MESS_ZERO_PRODUCTION:
       if (e->zero_production == nullptr) return "";
       return "0019 Zero production in " + tavo__rule_words(e->zero_production) +
-             ": every component may be left out, so the rule matches the empty text";
+             ": its non terminal matches nothing but the empty text; give it a rule that matches "
+             "text, or leave it out where it would be empty";
     case LR_MESS_REUSE:
       if (e->reuse == nullptr) return "";
       return "0020 Re-use of non terminal " + tavo__quote(lr_rc_name(e->reuse)) + " in " +

@@ -107,6 +107,9 @@ struct LR_ERRORS {
   int32_t words_hints;             // 0115 keyword against the characters of a name
   int32_t collapse_items;          // 0045 invalid COLLAPSE item
   int32_t collapses;               // 0118 COLLAPSE name without effect
+  int32_t nul_terminals;           // 0037 terminal holding a zero byte
+  int32_t only_empties;            // 0038 EMPTY non terminal without a rule that takes text
+  int32_t form_names;              // 0113 undefined name in EMPTY or REUSE
 };
 
 struct LR_ERROR_REDUCE_SHIFT {
@@ -206,6 +209,9 @@ struct LR_ERROR {
   VOID_ITEM* collapse_item;            // 0045: the invalid item
   const char* collapse;                // 0118: the name
   const char* collapse_why;            // 0118: why it has no effect (a constant text)
+  VOID_ITEM* nul_terminal;             // 0037: the terminal's item
+  LR_NT* only_empty;                   // 0038: the non terminal
+  VOID_ITEM* form_name;                // 0113: the undefined name (its parent is the section)
 };
 
 // --- The grammar model ---
@@ -222,6 +228,11 @@ struct LR_NT {
   unsigned write : 1;      // used by the code writer only
   unsigned collapse : 1;   // property from COLLAPSE: its nodes with a single child give way to
                            // that child in the tree views (note [collapse] in lr/lr2_codec.h)
+  unsigned empty : 1;      // from EMPTY: may match the empty text (note [empty non terminals])
+  unsigned reusable : 1;   // from REUSE: may be used more than once in one rule
+  unsigned nullable : 1;   // may match the empty text: in EMPTY, or a rule of it can be empty
+                           // (set at the end of phase 0204)
+  unsigned solid : 1;      // a rule of it matches some text (set at the end of phase 0204)
   const char* name;        // the name as written (the reader's key; also the tree key)
   const char* describe;    // description from DESCRIBE; null when none
   int32_t nts;             // number, 0 to NTS - 1 in byte order of the names
@@ -613,21 +624,27 @@ void lr_optional(LR* lr, LR_NT* NT, LR_RCN* RCN, int32_t x);
 // has `in` = 1.
 void lr_optional_chain(LR* lr, LR_NT* NT, LR_RCN* RCN);
 
+// The first rule of `N` without components (an empty rule of an EMPTY non terminal), or null.
+LR_R* lr_empty_rule(const LR_NT* N);
+
 // --- Phases ---
 
 // Phase 0203: non terminals from RULES, descriptions, start symbol (counter `start_symbol`
 // when none; the caller then counts and ends), numbering in name order, property sections
-// (0103 to 0109), the COLLAPSE section (0045, 0118 for an undefined or IGNOREd name), and the
-// system block `reuse`.
+// (0103 to 0109), the COLLAPSE section (0045, 0118 for an undefined or IGNOREd name), the
+// sections EMPTY and REUSE (0113), and the system block `reuse`.
 void lr_create_nts(LR* lr);
 
 // Phase 0204: rules, rule names (0110), components, terminals, and 0009 to 0011, 0013, 0018 to
-// 0020, 0118 for a COLLAPSE name of a string. Returns the `reuse` block to the system.
+// 0020, 0037, 0118 for a COLLAPSE name of a string; then which non terminals may be empty and
+// which match text (`nullable`, `solid`), and the zero productions of those that match nothing
+// else (0019, 0038). Returns the `reuse` block to the system.
 void lr_create_rcs(LR* lr);
 
-// Phase 0205: unused non terminals (0102), properties onto components, 0012, strings and
-// substrings with their closure (0014, 0015), implicit strings (0016), zero productions made by
-// section properties (0019), the optional expansion, and a substring start symbol (0007).
+// Phase 0205: unused non terminals (0102), properties onto components (a use of a nullable
+// non terminal becomes optional), 0012, strings and substrings with their closure (0014, 0015),
+// implicit strings (0016), zero productions made by section properties (0019), the optional
+// expansion, a substring start symbol (0007), and the empty rule of a nullable start symbol.
 void lr_process_strings(LR* lr);
 
 // --- Messages ---

@@ -3,7 +3,9 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "lr/lr.h"
 #include "support/m.h"
@@ -105,6 +107,7 @@ constexpr const char* kReservedNames[] = {
     "LC_MONETARY", "LC_NUMERIC", "LC_TIME", "WEOF",
     // the generated files' own support (runtime/lrx.inc)
     "lrx_list_do", "lrx_add", "lrx_add_children", "LRX_STRUCT", "TAVO_LRX_INC", "memset",
+    "lrx_nth", "lrx_nth_child", "lrx_nth_among",
 };
 
 bool lr__reserved(const std::string& id) {
@@ -231,6 +234,52 @@ void lr__each_member(LR* lr, LR_NT* x, Visit visit) {
   }
 }
 
+// note [repeated members]: a member listed in REUSE may stand more than once in one rule of X;
+// X's structure then has a field for each of its places, as many as the rule that uses it most
+// has: the member's field for the first child with its non terminal (as the access macro gives
+// it), then {Field}_2, {Field}_3, ... for the second, third, ... (lrx_nth of "lrx.inc"), each
+// with "_" added until it is the name of no other field of X. A grammar without REUSE has none.
+
+// The most uses of `m` in one rule of `x` (1 for a member not in REUSE).
+int32_t lr__member_uses(const LR_NT* x, const LR_NT* m) {
+  if (!m->reusable) return 1;
+  int32_t most = 1;
+  for (LR_R* r : x_list_items<LR_R>(&x->R)) {
+    int32_t uses = 0;
+    for (LR_RC* rc : x_list_items<LR_RC>(&r->RC)) uses += rc->nt == m ? 1 : 0;
+    most = uses > most ? uses : most;
+  }
+  return most;
+}
+
+// The fields of the further places of the members of `x`: (member, place from 2, field name), in
+// member order.
+struct LR__PLACE {
+  LR_NT* m;
+  int32_t place;
+  std::string field;
+};
+
+std::vector<LR__PLACE> lr__places(LR* lr, LR_NT* x) {
+  std::vector<LR__PLACE> places;
+  std::set<std::string> taken;
+  std::vector<LR_NT*> more;
+  lr__each_member(lr, x, [&](LR_NT* m) {
+    taken.insert(lr__field_name(m->name));
+    if (m->reusable) more.push_back(m);
+  });
+  for (LR_NT* m : more) {
+    const int32_t uses = lr__member_uses(x, m);
+    for (int32_t k = 2; k <= uses; ++k) {
+      std::string f = lr__field_name(m->name) + "_" + std::to_string(k);
+      while (taken.count(f) != 0) f += "_";
+      taken.insert(f);
+      places.push_back(LR__PLACE{m, k, f});
+    }
+  }
+  return places;
+}
+
 bool lr__has_structure(const LR_NT* nt) { return !nt->ignore && nt->rc_nts != 0 && nt->write; }
 
 // Sets `write` on every non-ignored non terminal with non-terminal components that uses at
@@ -261,8 +310,12 @@ void lr__write_types(LR* lr, FILE* s) {
     std::string type = lr__type_name(lr, x);
     lr_comment(s, "Declare structure ", type.c_str(), nullptr);
     std::fprintf(s, "typedef struct %s {\n", type.c_str());
+    const std::vector<LR__PLACE> places = lr__places(lr, x);
     lr__each_member(lr, x, [&](LR_NT* m) {
       std::fprintf(s, "  LR_PT *%s;\n", lr__field_name(m->name).c_str());
+      for (const LR__PLACE& p : places) {
+        if (p.m == m) std::fprintf(s, "  LR_PT *%s;\n", p.field.c_str());
+      }
     });
     std::fprintf(s, " } %s;\n", type.c_str());
   });
@@ -284,10 +337,16 @@ void lr__write_procedure(LR* lr, LR_NT* x, FILE* c) {
   std::fputs("     }\n", c);
   std::fputs("   }\n", c);
   std::fputs("  else lrx_add(NPS, PT);\n", c);
+  const std::vector<LR__PLACE> places = lr__places(lr, x);
   lr__each_member(lr, x, [&](LR_NT* m) {
     std::string macro = "  " + lr__macro_name(lr, m);
     std::fprintf(c, "  S->%-*s = %s(NPS);\n", kFieldWidth, lr__field_name(m->name).c_str(),
                  macro.c_str());
+    for (const LR__PLACE& p : places) {
+      if (p.m != m) continue;
+      std::fprintf(c, "  S->%-*s =   lrx_nth(PT, %s_n, %d);\n", kFieldWidth, p.field.c_str(),
+                   lr__macro_name(lr, m).c_str(), static_cast<int>(p.place));
+    }
   });
   std::fputs("  return S;\n", c);
   std::fputs(" }\n", c);

@@ -125,6 +125,52 @@ void lr__print_skip(const LR_ERROR* e, int32_t mess, FILE* f) {
   if (v != nullptr) std::fprintf(f, lr_mess_texts[mess], e->line_number, lr__key(v));
 }
 
+// A terminal as the grammar writes it: its source from the opening quote on, up to the closing
+// quote, a line end or 60 characters.
+void lr__print_source(char* out, size_t room, const VOID_ITEM* v) {
+  size_t n = 0;
+  bool whole = false;
+  for (const char* p = v->s; p != nullptr && *p != '\0' && *p != '\n' && n + 3 < room; ++p) {
+    out[n++] = *p;
+    if (p == v->e) {
+      whole = true;
+      break;
+    }
+  }
+  if (!whole) {
+    out[n++] = '.';
+    out[n++] = '.';
+  }
+  out[n] = '\0';
+}
+
+// The messages of the forms EMPTY and REUSE and of terminals with a zero byte.
+void lr__print_forms(const LR_ERROR* e, int32_t mess, FILE* f) {
+  const int32_t line = e->line_number;
+  switch (mess) {
+    case LR_MESS_NUL_TERMINAL:
+      if (e->nul_terminal != nullptr) {
+        char text[64];
+        lr__print_source(text, sizeof text, e->nul_terminal);
+        std::fprintf(f, lr_error_nul_terminal_text, line, text);
+      }
+      break;
+    case LR_MESS_ONLY_EMPTY:
+      if (e->only_empty != nullptr) {
+        std::fprintf(f, lr_error_only_empty_text, line, e->only_empty->name);
+      }
+      break;
+    case LR_MESS_FORM_NAME:
+      if (e->form_name != nullptr) {
+        std::fprintf(f, lr_error_form_name_text, line, lr__key(e->form_name),
+                     lr__key(lr__parent(e->form_name)));
+      }
+      break;
+    default:
+      break;
+  }
+}
+
 void lr__print_state_messages(const LR_ERROR* e, int32_t mess, FILE* f) {
   int32_t line = e->line_number;
   switch (mess) {
@@ -285,6 +331,11 @@ void lr_error_print(LR* lr, const LR_ERROR* e, int32_t mess, FILE* f) {
         std::fprintf(f, lr_error_dup_rule_name_text, line, lr__rule_name(e->dup_rule_name),
                      lr__nt_name(lr_rule_nt(e->dup_rule_name)));
       }
+      break;
+    case LR_MESS_NUL_TERMINAL:
+    case LR_MESS_ONLY_EMPTY:
+    case LR_MESS_FORM_NAME:
+      lr__print_forms(e, mess, f);
       break;
     case LR_MESS_SKIP_EMPTY:
     case LR_MESS_SKIP_ITEM:

@@ -734,6 +734,11 @@ void lr_expand_states(LR* lr) {
   lr->start_state = lr_create_state(lr);
   lr->end_state = lr_create_nt_action(lr, lr->start_state, rc);
   lr_expand_state(lr, lr->start_state);
+  // note [empty non terminals] in lr/lr_strings.cc: an empty text is the start symbol's empty
+  // rule, reduced in the start state into the final state.
+  if (LR_R* empty = start->nullable ? lr_empty_rule(start) : nullptr) {
+    lr_reduction(lr, lr->start_state, lr__action_over(lr->start_state, rc), empty);
+  }
   lr_reactions_hang(lr);
   lr__forget_scratch(lr);
   lr->closing = m_close_aside(lr->mc, lr->rxm);  // nothing points into them any more

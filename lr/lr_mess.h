@@ -154,6 +154,14 @@ enum LR_MESS_CLASS : int32_t {
   /* 0045: line, the item's text */                                                              \
   X(COLLAPSE_ITEM, collapse_item, 45, SEVERE, collapse_items,                                    \
     "Line %-4d: 0045 Invalid COLLAPSE item '%s': a name of a non terminal is expected\n")        \
+  /* 0037: line, the terminal as written (quotes included) */                                    \
+  X(NUL_TERMINAL, nul_terminal, 37, SEVERE, nul_terminals,                                       \
+    "Line %-4d: 0037 Terminal %s holds a zero byte, which no text can match (only NOT may "      \
+    "list it)\n")                                                                                \
+  /* 0038: line, name */                                                                         \
+  X(ONLY_EMPTY, only_empty, 38, SEVERE, only_empties,                                            \
+    "Line %-4d: 0038 Non terminal '%s' in EMPTY has no rule that matches text, so it can only "  \
+    "be empty\n")                                                                                \
   /* 0101: (none) */                                                                             \
   X(TITLE, title, 101, INFO, title, "Global   : 0101 TITLE missing\n")                           \
   /* 0102: line, name */                                                                         \
@@ -186,7 +194,10 @@ enum LR_MESS_CLASS : int32_t {
     "names\n")                                                                                   \
   /* 0118: line, name, why */                                                                    \
   X(COLLAPSE, collapse, 118, INFO, collapses,                                                    \
-    "Line %-4d: 0118 COLLAPSE of '%s' has no effect: %s\n")
+    "Line %-4d: 0118 COLLAPSE of '%s' has no effect: %s\n")                                       \
+  /* 0113: line, name, section word */                                                           \
+  X(FORM_NAME, form_name, 113, INFO, form_names,                                                 \
+    "Line %-4d: 0113 Undefined non terminal '%s' in %s\n")
 
 #define LR_MESS_PROGRESS_TEXTS(X)                                                      \
   X(INACTIVE, inactive, 200, "0200 No grammar is being compiled")                      \
@@ -207,7 +218,7 @@ enum LR_MESS_CLASS : int32_t {
 #define LR__MESS_STATUS_ENUM(E, id, number, text) LR_MESS_STATUS_##E,
 // Indexes into the tables below.
 enum LR_MESS : int32_t {
-  LR_MESS_CATALOGUE(LR__MESS_ENUM)              // the messages, 0001 to 0111
+  LR_MESS_CATALOGUE(LR__MESS_ENUM)              // the messages, 0001 to 0113
   LR_MESS_PROGRESS_TEXTS(LR__MESS_STATUS_ENUM)  // the progress texts, 0200 to 0212
   LR_MESS_COUNT                                 // number of entries
 };

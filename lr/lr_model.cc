@@ -121,6 +121,32 @@ void lr__collapse_section(LR* lr) {
   }
 }
 
+// The sections EMPTY and REUSE: lists of non terminals like the property sections, looked up
+// here so that a grammar without them reads exactly as before. An undefined name gives 0113.
+void lr__apply_forms(LR* lr) {
+  struct Form {
+    const char* path;
+    void (*set)(LR_NT*);
+  };
+  static const Form forms[] = {
+      {"LR EMPTY", [](LR_NT* n) { n->empty = 1; }},
+      {"LR REUSE", [](LR_NT* n) { n->reusable = 1; }},
+  };
+  for (const Form& form : forms) {
+    VOID_ITEM* section = lr->vp != nullptr ? void_find(lr->vp->top, form.path) : nullptr;
+    if (section == nullptr) continue;
+    for (VOID_ITEM* v : x_list_items<VOID_ITEM>(&section->ITEM)) {
+      LR_NT* n = lr__nt(lr, v->k);
+      if (n != nullptr) {
+        form.set(n);
+      } else {
+        lr->PERROR->form_name = v;
+        lr_error_record(lr, &lr->errors.form_names, v->line_number);
+      }
+    }
+  }
+}
+
 // After the rules are read: a COLLAPSE name that is a string (from STRING, a STRING option word,
 // or rules of terminals only) makes nodes that hold text and never children, so the name
 // changes nothing (0118, at the name in the section).
@@ -165,7 +191,7 @@ bool lr__nt_component(LR* lr, LR__REUSE* reuse, LR_NT* N, LR_R* r, VOID_ITEM* c)
     lr_error_record(lr, &lr->errors.lhss, c->line_number);
   } else {
     M->refs += 1;
-    if (!M->ignore && reuse->use(M->nts) > 1) {
+    if (!M->ignore && !M->reusable && reuse->use(M->nts) > 1) {
       lr->PERROR->reuse = rc;
       lr_error_record(lr, &lr->errors.reuses, rc->line_number);
     }
@@ -198,9 +224,16 @@ bool lr__nt_component(LR* lr, LR__REUSE* reuse, LR_NT* N, LR_R* r, VOID_ITEM* c)
 
 // A terminal component `c` of `r`: one component for CHOICE and NOT, else one per character.
 // Returns whether it leaves the rule a zero production.
+// note [zero bytes in terminals]: no text byte 0 is ever matched (terminal characters are 1 to
+// 255, and sets are zero-terminated texts), so a zero byte that an escape (\x00, \0, \8) puts
+// into a terminal can only be meant for NOT, where it excludes what is excluded anyway: a NOT
+// set is made from every byte of the text, the ones after the zero too. In any other terminal
+// it is 0037 with the grammar line, never a terminal silently cut at the zero.
 bool lr__t_component(LR* lr, LR_R* r, VOID_ITEM* c) {
   LR_TS* ts = m_new<LR_TS>(lr->m);
   ts->value = m_text(lr->m, c->k);
+  const size_t bytes = c->bytes > 0 ? static_cast<size_t>(c->bytes) : std::strlen(c->k);
+  const bool zero_byte = bytes != std::strlen(c->k);
   for (VOID_ITEM* o : x_list_items<VOID_ITEM>(&c->ITEM)) {
     if (lr__is(o->k, "CHOICE")) {
       ts->choice = 1;
@@ -219,9 +252,8 @@ bool lr__t_component(LR* lr, LR_R* r, VOID_ITEM* c) {
     char set[256];
     if (ts->not_) {
       bool in[256] = {};
-      for (const unsigned char* p = reinterpret_cast<unsigned char*>(ts->value); *p; ++p) {
-        in[*p] = true;
-      }
+      const unsigned char* k = reinterpret_cast<const unsigned char*>(c->k);
+      for (size_t i = 0; i < bytes; ++i) in[k[i]] = true;
       int n = 0;
       for (int b = 1; b < 256; ++b) {
         if (!in[b]) set[n++] = static_cast<char>(b);
@@ -238,11 +270,107 @@ bool lr__t_component(LR* lr, LR_R* r, VOID_ITEM* c) {
       rc->t = lr_create_terminal(lr, ts, static_cast<int32_t>(i), set);
     }
   }
+  if (zero_byte && !ts->not_) {
+    lr->PERROR->nul_terminal = c;
+    lr_error_record(lr, &lr->errors.nul_terminals, c->line_number);
+    return false;  // the terminal is wrong, not empty
+  }
   return ts->value[0] == '\0' && !ts->not_;
+}
+
+// The non terminals that may match the empty text (`nullable`) and those that match some text
+// (`solid`), each the least set closed under the rules (note [empty non terminals] in
+// lr/lr_strings.cc). A rule makes its non terminal nullable once none of its components needs
+// text (optional by option word or by a section of its non terminal, or a use of a nullable
+// one), and solid once one of them takes text (a terminal with a character set, or a use of a
+// solid one); each rule counts the components still in the way, and a non terminal that joins
+// a set visits its uses once.
+void lr__nullable_and_solid(LR* lr) {
+  const size_t nts = static_cast<size_t>(lr->NTS);
+  std::vector<LR_R*> rules;
+  std::vector<int32_t> blocking;                   // per rule: components that need text
+  std::vector<char> solid_rule;                    // per rule: known to match text
+  std::vector<std::vector<size_t>> required(nts);  // per non terminal: its required uses
+  std::vector<std::vector<size_t>> used(nts);      // per non terminal: all its uses
+  std::vector<LR_NT*> nullables;
+  std::vector<LR_NT*> solids;
+  auto nullable = [&](LR_NT* n) {
+    if (n == nullptr || n->nullable) return;
+    n->nullable = 1;
+    nullables.push_back(n);
+  };
+  auto solid = [&](size_t i) {
+    if (solid_rule[i]) return;
+    solid_rule[i] = 1;
+    LR_NT* n = lr_rule_nt(rules[i]);
+    if (n == nullptr || n->solid) return;
+    n->solid = 1;
+    solids.push_back(n);
+  };
+  LR_NT* N = nullptr;
+  for (Xt* q = x_tree_do_first(&lr->NT, &N); q != nullptr; q = x_tree_do_next(q, &N)) {
+    for (LR_R* r : x_list_items<LR_R>(&N->R)) {
+      const size_t i = rules.size();
+      int32_t in_the_way = 0;
+      for (LR_RC* c : x_list_items<LR_RC>(&r->RC)) {
+        const bool optional = c->optional || (c->nt != nullptr && c->nt->optional);
+        if (c->nt != nullptr) {
+          used[static_cast<size_t>(c->nt->nts)].push_back(i);
+          if (!optional) required[static_cast<size_t>(c->nt->nts)].push_back(i);
+        }
+        in_the_way += optional ? 0 : 1;
+      }
+      rules.push_back(r);
+      blocking.push_back(in_the_way);
+      solid_rule.push_back(0);
+    }
+  }
+  for (size_t i = 0; i < rules.size(); ++i) {
+    if (blocking[i] == 0) nullable(lr_rule_nt(rules[i]));
+    for (LR_RC* c : x_list_items<LR_RC>(&rules[i]->RC)) {
+      if (c->t != nullptr && c->t->value[0] != '\0') solid(i);
+    }
+  }
+  for (Xt* q = x_tree_do_first(&lr->NT, &N); q != nullptr; q = x_tree_do_next(q, &N)) {
+    if (N->empty) nullable(N);
+  }
+  while (!nullables.empty()) {
+    LR_NT* M = nullables.back();
+    nullables.pop_back();
+    for (size_t i : required[static_cast<size_t>(M->nts)]) {
+      if (--blocking[i] == 0) nullable(lr_rule_nt(rules[i]));
+    }
+  }
+  while (!solids.empty()) {
+    LR_NT* M = solids.back();
+    solids.pop_back();
+    for (size_t i : used[static_cast<size_t>(M->nts)]) solid(i);
+  }
+}
+
+// The zero productions of phase 0204 (rules that can match nothing but the empty text by their
+// components and option words), once every rule is known: allowed where the non terminal also
+// matches some text (note [empty non terminals] in lr/lr_strings.cc); else 0019 as ever, or
+// 0038 for a non terminal listed in EMPTY.
+void lr__zero_productions(LR* lr, const std::vector<LR_R*>& zeros) {
+  lr__nullable_and_solid(lr);
+  for (LR_R* r : zeros) {
+    LR_NT* N = lr_rule_nt(r);
+    if (N == nullptr || N->solid || N->empty) continue;
+    lr->PERROR->zero_production = r;
+    lr_error_record(lr, &lr->errors.zero_productions, r->line_number);
+  }
+  LR_NT* N = nullptr;
+  for (Xt* q = x_tree_do_first(&lr->NT, &N); q != nullptr; q = x_tree_do_next(q, &N)) {
+    if (!N->empty || N->solid) continue;
+    lr->PERROR->only_empty = N;
+    lr_error_record(lr, &lr->errors.only_empties, N->line_number);
+  }
 }
 
 void lr__create_rcs(LR* lr) {
   LR__REUSE reuse{lr, {}};
+  std::vector<LR_R*> zeros;
   LR_NT* N = nullptr;
   Xl* l = lr->rules != nullptr && lr->reuse != nullptr ? lr->rules->ITEM.f : nullptr;
   for (; l != nullptr; l = l->n) {
@@ -274,11 +402,9 @@ void lr__create_rcs(LR* lr) {
       bool zero = lr__quoted(c) ? lr__t_component(lr, r, c) : lr__nt_component(lr, &reuse, N, r, c);
       if (!zero) zero_production = false;
     }
-    if (zero_production) {
-      lr->PERROR->zero_production = r;
-      lr_error_record(lr, &lr->errors.zero_productions, r->line_number);
-    }
+    if (zero_production) zeros.push_back(r);
   }
+  if (lr->start_nt != nullptr) lr__zero_productions(lr, zeros);
 }
 
 }  // namespace
@@ -362,6 +488,7 @@ void lr_create_nts(LR* lr) {
   }
   lr__apply_properties(lr);
   lr__collapse_section(lr);
+  lr__apply_forms(lr);
   size_t bytes = static_cast<size_t>(lr->NTS) * sizeof(int32_t);
   if (bytes > static_cast<size_t>(INT32_MAX)) m_fatal_out_of_memory();
   lr->reuses = static_cast<int32_t>(bytes);

@@ -55,12 +55,14 @@ constexpr int32_t kSevereWalks[] = {
     LR_MESS_WORDS_FORM,
     LR_MESS_WORDS_NAME,
     LR_MESS_COLLAPSE_ITEM,
+    LR_MESS_NUL_TERMINAL,
+    LR_MESS_ONLY_EMPTY,
 };
 constexpr int32_t kInfoWalks[] = {
     LR_MESS_RHS,           LR_MESS_OPTIONAL,     LR_MESS_SECONDARY, LR_MESS_STRING,
     LR_MESS_ZERO,          LR_MESS_REPEAT,       LR_MESS_CHOICE,    LR_MESS_IGNORE,
     LR_MESS_DUP_RULE_NAME, LR_MESS_REDUCE_SHIFT, LR_MESS_WORDS_HINT,
-    LR_MESS_COLLAPSE,
+    LR_MESS_COLLAPSE,      LR_MESS_FORM_NAME,
 };
 
 // One walk over the whole message list (the pending record included) per message.
@@ -136,11 +138,12 @@ void lr__non_terminals(LR* lr, FILE* f) {
   std::fputs("\nNon Terminal____ Reduce  Attributes\n", f);
   LR_NT* nt = nullptr;
   for (Xt* q = x_tree_do_first(&lr->NT, &nt); q != nullptr; q = x_tree_do_next(q, &nt)) {
-    std::fprintf(f, "%-*s %s%s%s%s%s%s%s\n", kNameWidth, nt->name,
+    std::fprintf(f, "%-*s %s%s%s%s%s%s%s%s%s\n", kNameWidth, nt->name,
                  lr__reduce_word(nt->reduce_action), nt->zero ? "  Zero" : "",
                  nt->optional ? "  Optional" : "", nt->repeat ? "  Repeat" : "",
                  nt->choice ? "  Choice" : "", nt->string ? "  String" : "",
-                 nt->secondary ? "  Secondary" : "");
+                 nt->secondary ? "  Secondary" : "", nt->nullable ? "  Empty" : "",
+                 nt->reusable ? "  Reuse" : "");
   }
 }
 

@@ -44,6 +44,23 @@ void lr__copy_properties(LR_RC* c, const LR_NT* M) {
   c->secondary |= M->secondary;
 }
 
+// note [empty non terminals]: a non terminal may match the empty text (it is `nullable`) when
+// a rule of it can: a rule without components, or one whose components are all optional or
+// uses of nullable non terminals; or when the grammar lists it in EMPTY. Such rules were zero
+// productions (0019); now they are one only where the non terminal matches no text at all (it
+// is not `solid`), and for a non terminal listed in EMPTY that is 0038 instead (phase 0204
+// decides, once every rule is known). The machine is LR(0) and its parse reduces no rule
+// without components except right after a terminal string, so a nullable non terminal never
+// reduces empty inside a text: every use of it is optional (a use that was required gets the
+// `optional` bit here, before the expansion), the expansion makes the copies of the rules that
+// leave it out, and an empty text of it leaves no node. Its rules without components (written
+// so, or the expansion's copies that leave out every component) stay in its rule list and take
+// no part in the machine, whose closures start from first components. The start symbol is the
+// one exception: its empty rule is what the start state reduces by at the end of an empty text
+// (or one of white space and comments only), as the last step of phase 0206 records. A grammar
+// whose rules all need text has no nullable non terminal, so its model, machine and table are
+// those it always had.
+
 // First pass, per non terminal: usage, properties onto its components, 0012, the substrings of
 // a declared string (0014), and the rules that the section properties made zero productions.
 void lr__usage_and_properties(LR* lr, LR_NT* N) {
@@ -72,10 +89,12 @@ void lr__usage_and_properties(LR* lr, LR_NT* N) {
         }
       }
       if (!c->optional) all_optional = false;
+      if (M != nullptr && M->nullable) c->optional = 1;  // note [empty non terminals]
     }
     // note [zero production by section]: a rule whose components are all optional only
-    // through the sections' properties would be expanded into a copy without components.
-    if (all_optional) {
+    // through the sections' properties would be expanded into a copy without components; that
+    // is a zero production where its non terminal matches no text (note [empty non terminals]).
+    if (all_optional && !N->solid && !N->empty) {
       lr->PERROR->zero_production = r;
       lr_error_record(lr, &lr->errors.zero_productions, r->line_number);
     }
@@ -158,9 +177,23 @@ void lr__process_strings(LR* lr) {
   if (lr->start_nt != nullptr && lr->start_nt->reduce_action == LR_REDUCE_SUBSTR) {
     lr->errors.start_substr += 1;
   }
+  // note [empty non terminals]: a nullable start symbol keeps a rule without components.
+  LR_NT* start = lr->start_nt;
+  if (start != nullptr && start->nullable && lr_empty_rule(start) == nullptr) {
+    LR_R* r = lr_create_rule(lr, start->line_number);
+    r->rule_name = start->name;
+    x_list_append(&start->R, &r->r);
+  }
 }
 
 }  // namespace
+
+LR_R* lr_empty_rule(const LR_NT* N) {
+  for (LR_R* r : x_list_items<LR_R>(&N->R)) {
+    if (r->RC.f == nullptr) return r;
+  }
+  return nullptr;
+}
 
 void lr_optional(LR* lr, LR_NT* NT, LR_RCN* RCN, int32_t x) {
   // The components before RCN's, nearest first; chain[j] is the node of before[j].

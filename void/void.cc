@@ -318,9 +318,8 @@ void void__escape(const char** p, char** o) {
   *p = q + 1;
 }
 
-}  // namespace
-
-void void_copy_string(const VOID_ITEM* v, char* c) {
+// The key of a string into `c`; returns its length (zero bytes included).
+size_t void__copy_string(const VOID_ITEM* v, char* c) {
   const char* p = v->s + 1;
   const char* e = v->e;
   char* o = c;
@@ -335,14 +334,26 @@ void void_copy_string(const VOID_ITEM* v, char* c) {
     }
   }
   *o = 0;
+  return static_cast<size_t>(o - c);
 }
+
+}  // namespace
+
+void void_copy_string(const VOID_ITEM* v, char* c) { (void)void__copy_string(v, c); }
 
 void void_key(VOID_PARSE* V, VOID_ITEM* v, void_copy_fn copy) {
   size_t n = static_cast<size_t>(v->e - v->s) + 2;
   char local[VOID_SCRATCH];
   char* c = n <= sizeof local ? local : static_cast<char*>(m_alloc_area(n));
-  copy(v, c);
-  v->k = m_text(V->m, c, std::strlen(c));
+  size_t bytes = 0;
+  if (copy == void_copy_string) {
+    bytes = void__copy_string(v, c);
+  } else {
+    copy(v, c);
+    bytes = std::strlen(c);
+  }
+  v->k = m_text(V->m, c, bytes);
+  v->bytes = static_cast<int64_t>(bytes);
   if (c != local) m_free_area(c);
 }
 

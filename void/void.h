@@ -59,6 +59,9 @@ struct VOID_ITEM {
   int32_t line_number;  // line (from 1) of the item's first character; for an anonymous list the
                         // line of the first character inside it; 0 for the root
   VOID_PARSE* V;        // the read this item belongs to
+  int64_t bytes;        // length of the key with the zero bytes escapes produced: the copy in
+                        // the set holds that many bytes and a terminator; strlen(k) when the
+                        // key holds no zero byte
 };
 
 // The result of one read; it and everything it points to live in the set `m`.
@@ -114,7 +117,8 @@ inline bool void_is_string(const VOID_ITEM* v) { return v && v->s && *v->s == '\
 VOID_ITEM* void_create(VOID_PARSE* V);
 
 // Gives `v` its key: `copy` writes it into a scratch buffer of (v->e - v->s + 2) bytes, and the
-// result (its length plus one byte) is copied into `V`'s set and stored in `v->k`.
+// result (its length plus one byte) is copied into `V`'s set and stored in `v->k`; `v->bytes`
+// is its length. The key of a string keeps every byte its escapes produce, zero bytes too.
 // `v->s` and `v->e` must be set.
 void void_key(VOID_PARSE* V, VOID_ITEM* v, void_copy_fn copy);
 

@@ -311,6 +311,32 @@ TEST(Tree, Errors) {
   EXPECT_EQ(table.parse("1;").error().line, 0);
 }
 
+// A start symbol listed in EMPTY: the empty text, and one of white space and comments only, are
+// trees of the root alone.
+TEST(Tree, EmptyTextsOfAnEmptyStartSymbol) {
+  WorkDir dir;
+  tavo::Table table = compiled(
+      "LR (NAME (L) TITLE ('t') RULES (LIST (ITEM (REPEAT)) ITEM ('x')) EMPTY (LIST))");
+  struct Row {
+    int line;
+    std::string text;
+    size_t nodes;
+  };
+  const Row rows[] = {
+      {__LINE__, "", 1},
+      {__LINE__, "  /* none */\n\n", 1},
+      {__LINE__, "x x", 4},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE("row at line " + std::to_string(row.line));
+    tavo::Tree tree = table.parse(row.text);
+    ASSERT_TRUE(tree.ok());
+    EXPECT_EQ(tree.root().name(), "LIST");
+    EXPECT_EQ(tree.size(), row.nodes);
+  }
+  EXPECT_FALSE(table.parse("x y").ok());
+}
+
 // Asked to, a tree writes the report the program would write.
 TEST(Tree, WriteReport) {
   WorkDir dir;

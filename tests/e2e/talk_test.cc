@@ -47,9 +47,12 @@ TEST(Talk, GrammarCheckSpeaksTheGrammarsWords) {
       {__LINE__, "LR (TITLE ('t') RULES (\nS (BODY (ZERO) (OPTIONAL))\nBODY ('b')\n))\n", 1,
        "G.GR:2: error: 0013 Option list without a non terminal before it: an option list such as "
        "(OPTIONAL) follows the name it applies to; join the option words in one list after that "
-       "name, as in BODY (ZERO OPTIONAL)\n"
-       "G.GR:2: error: 0019 Zero production in rule S (line 2): every component may be left "
-       "out, so the rule matches the empty text\n"},
+       "name, as in BODY (ZERO OPTIONAL)\n"},
+      // A non terminal that can match nothing but the empty text.
+      {__LINE__, "LR (TITLE ('t') RULES (\nS (A B)\nA ('a')\nB (C (ZERO))\nC (B)\n))\n", 1,
+       "G.GR:4: error: 0019 Zero production in rule B (line 4): its non terminal matches nothing "
+       "but the empty text; give it a rule that matches text, or leave it out where it would be "
+       "empty\n"},
       // Informational only: a warning, exit 0; a line feed and a 0x01 byte stay on the line.
       {__LINE__,
        "LR (TITLE ('t') RULES (\nS (N R)\nN (P)\n  (P Q)\nP ('p')\nQ ('\\x01\\n')\n"

@@ -40,6 +40,10 @@ const WordRow kWords[] = {
     {__LINE__, "x = a <= b", "(less_equal \"<=\")", nullptr},
     {__LINE__, "x = a<b", "(less \"<\")", nullptr},
     {__LINE__, "x = 2 ^ -3 -- a comment\ny = \"if\"", "(TEXT \"\\\"if\\\"\")", nullptr},
+    // A program and its blocks may be empty.
+    {__LINE__, "", "(PROGRAM)", nullptr},
+    {__LINE__, "-- a comment only", "(PROGRAM)", nullptr},
+    {__LINE__, "while x do end", "(while (WHILE \"while\") (NAME \"x\") (DO \"do\") (END", nullptr},
     // Keywords that are whole words after other symbols.
     {__LINE__, "if(a)then x=1 end", "(IF \"if\")", nullptr},
 };

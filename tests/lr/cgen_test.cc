@@ -363,4 +363,108 @@ TEST(Cgen, GeneratedCodeFillsStructuresFromAParsedTree) {
             "empty NUMBER - END ; PLUS_TERM null\n");
 }
 
+// A range uses `number` twice, a list of ranges repeats it; REUSE lets both. The member's field
+// for its second place gets "_2", and more "_" where a member already has that name.
+const char kRanges[] =
+    "LR (NAME (R) TITLE ('t') RULES (\n"
+    " ranges (range (REPEAT))\n"
+    " range (number dots number number_2 (OPTIONAL))\n"
+    " number (digit (REPEAT))\n"
+    " digit ('0123456789' (CHOICE))\n"
+    " number_2 ('#')\n"
+    " dots ('..'))\n"
+    " STRING (number) REUSE (number) STRUCT CODE)";
+
+TEST(Cgen, MembersUsedTwiceInOneRuleGetAFieldEach) {
+  ScratchDir dir;
+  std::string g = kRanges;
+  auto lr = compile("X", g);
+  ASSERT_NE(lr, nullptr);
+  ASSERT_EQ(lr->errors.severe, 0);
+  std::string st = read_file(dir.file("R.STR"));
+  EXPECT_NE(st.find("typedef struct R_NT_range {\n  LR_PT *Number;\n  LR_PT *Number_2_;\n"
+                    "  LR_PT *Dots;\n  LR_PT *Number_2;\n } R_NT_range;\n"),
+            std::string::npos)
+      << st;
+  std::string cc = read_file(dir.file("R.CC"));
+  EXPECT_NE(cc.find("  S->Number           =   R_number(NPS);\n"
+                    "  S->Number_2_        =   lrx_nth(PT, R_number_n, 2);\n"
+                    "  S->Dots             =   R_dots(NPS);\n"
+                    "  S->Number_2         =   R_number_2(NPS);\n  return S;\n"),
+            std::string::npos)
+      << cc;
+  // Without REUSE nothing of it: the grammar is refused with 0020.
+  g.replace(g.find(" REUSE (number)"), std::string(" REUSE (number)").size(), "");
+  auto refused = compile("X", g);
+  ASSERT_NE(refused, nullptr);
+  EXPECT_EQ(refused->errors.reuses, 1);
+}
+
+// The load procedure of a range fills both places from a parsed tree, in text order.
+const char kRangeClient[] = R"(#include "lrx.inc"
+#include "R.STR"
+#include "R.CC"
+#include <cstdio>
+#include "lr/lr2.h"
+
+static const char* text_of(const LR_PT* pt) {
+  return pt != nullptr && tavo::lr_pt_text(pt) ? tavo::lr_pt_text(pt) : "-";
+}
+
+int main(int, char** argv) {
+  tavo::LR2* table = nullptr;
+  if (tavo::lr2_open(&table, argv[1]) != 0) return 2;
+  tavo::LR_P* p = nullptr;
+  tavo::lr_parse_open(&p, table, "1..5 # 20 .. 3", nullptr, 1000);
+  if (p->errors != 0 || p->parse_tree == nullptr) return 3;
+  LR_PT* list = tavo::lr_pt_first(p->parse_tree);
+  R_NT_range all{};
+  R_LOAD_NT_range(&all, list);  // a list of a choice: the fields come from its items' children
+  std::printf("list %s %s\n", text_of(all.Number), text_of(all.Number_2_));
+  for (LR_PT* pt = tavo::lr_pt_first(list); pt != nullptr; pt = tavo::lr_pt_next(pt)) {
+    R_NT_range r{};
+    R_LOAD_NT_range(&r, pt);
+    std::printf("%s %s %s %s\n", text_of(r.Number), text_of(r.Number_2_), text_of(r.Dots),
+                r.Number_2 != nullptr ? "#" : "-");
+  }
+  tavo::lr_parse_free(p);
+  tavo::lr2_free(table);
+  return 0;
+}
+)";
+
+TEST(Cgen, GeneratedCodeFillsBothPlacesOfAMember) {
+  std::string lib = std::string(TAVO_BINARY_DIR) + "/libtavo.a";
+  if (!tavo_test::file_exists(lib)) GTEST_SKIP() << "no library at " << lib;
+  struct Row {
+    int line;
+    const char* list;  // the option of `range` in `ranges`
+    const char* out;
+  };
+  const Row rows[] = {
+      {__LINE__, "REPEAT", "list - -\n1 5 .. #\n20 3 .. -\n"},
+      // The items of a choice list carry its component: only the list itself loads, from the
+      // children of all its items in text order, as lrx_add enters them.
+      {__LINE__, "CHOICE", "list 1 5\n- - - -\n- - - -\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE("row at line " + std::to_string(row.line));
+    ScratchDir dir;
+    std::string g = kRanges;
+    g.replace(g.find("REPEAT"), 6, row.list);
+    auto lr = compile("X", g);
+    ASSERT_NE(lr, nullptr);
+    ASSERT_EQ(lr->errors.severe, 0);
+    tavo_test::write_file(dir.file("client.cc"), kRangeClient);
+    ASSERT_EQ(test_files::run_cxx(dir.path(), {"-o", "client", "client.cc", lib, "-lpthread"},
+                                  "link.out"),
+              0)
+        << read_file(dir.file("link.out"));
+    std::string cmd =
+        "'" + dir.file("client") + "' '" + dir.file("R.LRS") + "' > '" + dir.file("out") + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    EXPECT_EQ(read_file(dir.file("out")), row.out);
+  }
+}
+
 }  // namespace

@@ -12,9 +12,9 @@
 namespace tavo {
 namespace {
 
-// The catalogue by number range: reader 0001 to 0003, severe 0004 to 0036 (0008 holds a result
-// code), informational 0101 to 0111, progress texts 0200 to 0212; then the sections beyond the
-// classic catalogue: WORDS 0040, 0041 and 0115, COLLAPSE 0045 and 0118.
+// The catalogue by number range: reader 0001 to 0003, severe 0004 to 0038 (0008 holds a result
+// code), informational 0101 to 0111 and 0113, progress texts 0200 to 0212; then the sections
+// beyond the classic catalogue: WORDS 0040, 0041 and 0115, COLLAPSE 0045 and 0118.
 struct Range {
   int line;
   int32_t first;
@@ -24,8 +24,9 @@ struct Range {
 
 const Range kRanges[] = {
     {__LINE__, 1, 3, LR_CLASS_READER},      {__LINE__, 4, 7, LR_CLASS_SEVERE},
-    {__LINE__, 8, 8, LR_CLASS_SEVERE_CODE}, {__LINE__, 9, 36, LR_CLASS_SEVERE},
-    {__LINE__, 101, 111, LR_CLASS_INFO},    {__LINE__, 200, 212, LR_CLASS_PROGRESS},
+    {__LINE__, 8, 8, LR_CLASS_SEVERE_CODE}, {__LINE__, 9, 38, LR_CLASS_SEVERE},
+    {__LINE__, 101, 111, LR_CLASS_INFO},    {__LINE__, 113, 113, LR_CLASS_INFO},
+    {__LINE__, 200, 212, LR_CLASS_PROGRESS},
     {__LINE__, 40, 41, LR_CLASS_SEVERE},    {__LINE__, 115, 115, LR_CLASS_INFO},
     {__LINE__, 45, 45, LR_CLASS_SEVERE},    {__LINE__, 118, 118, LR_CLASS_INFO},
 };
@@ -53,7 +54,9 @@ TEST(MessageCatalogue, EveryNumberOnceInTheClassOfItsRange) {
   EXPECT_EQ(covered, LR_MESS_COUNT);  // no entry outside the ranges
   EXPECT_EQ(lr_mess_find(kTwoForms), LR_MESS_NON_TERMINAL);
   EXPECT_EQ(lr_mess_numbers[LR_MESS_NT_OPTION], kTwoForms);
-  for (int32_t absent : {0, 37, 100, 112, 199, 213}) EXPECT_EQ(lr_mess_find(absent), -1) << absent;
+  for (int32_t absent : {0, 39, 100, 112, 114, 199, 213}) {
+    EXPECT_EQ(lr_mess_find(absent), -1) << absent;
+  }
 }
 
 // Recording one message, and nothing else, is one severe error for every severe class and one

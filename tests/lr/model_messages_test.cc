@@ -56,17 +56,27 @@ const Row kRows[] = {
      204, "Line 2   : 0018 Mixed rule 'A(3)'\n"},
     {__LINE__, "LR (TITLE ('t') RULES (S (A)\n A ('')))", LR_MESS_ZERO_PRODUCTION,
      &LR_ERRORS::zero_productions, 204, "Line 2   : 0019 Zero production in rule 'A(2)'\n"},
-    {__LINE__, "LR (TITLE ('t') RULES (S (A)\n A 'opt' (B (OPTIONAL)) B ('b')))",
+    // A rule that can only be empty, where no rule of its non terminal matches text.
+    {__LINE__, "LR (TITLE ('t') RULES (S (A B) B ('b')\n A 'opt' (A (OPTIONAL))))",
      LR_MESS_ZERO_PRODUCTION, &LR_ERRORS::zero_productions, 204,
-     "Line 2   : 0019 Zero production in rule 'opt(2)'\n"},
-    // All components optional through a section only: found once the properties are copied.
-    {__LINE__, "LR (TITLE ('t') RULES (S (A)\n A (B C) B ('b') C ('c')) ZERO (B) OPTIONAL (C))",
-     LR_MESS_ZERO_PRODUCTION, &LR_ERRORS::zero_productions, 205,
-     "Line 2   : 0019 Zero production in rule 'A(2)'\n"},
+     "Line 2   : 0019 Zero production in rule 'opt(3)'\n"},
     {__LINE__, "LR (TITLE ('t') RULES (S 'pair' (A\n A) A ('a')))", LR_MESS_REUSE,
      &LR_ERRORS::reuses, 204, "Line 2   : 0020 Re-use of non terminal 'A' in rule 'pair(1)'\n"},
     {__LINE__, "LR (TITLE ('t') RULES (S (A) A ('a')\n U ('u')))", LR_MESS_RHS, &LR_ERRORS::rhss, 0,
      "Line 2   : 0102 Unused non terminal 'U'\n"},
+    // A zero byte from an escape in a terminal other than NOT: named as written, with its line.
+    {__LINE__, "LR (TITLE ('t') RULES (S (A)\n A ('a\\x00z')))", LR_MESS_NUL_TERMINAL,
+     &LR_ERRORS::nul_terminals, 204,
+     "Line 2   : 0037 Terminal 'a\\x00z' holds a zero byte, which no text can match (only NOT "
+     "may list it)\n"},
+    {__LINE__, "LR (TITLE ('t') RULES (S (A B) A ('a')\n B) EMPTY (B))", LR_MESS_ONLY_EMPTY,
+     &LR_ERRORS::only_empties, 204,
+     "Line 2   : 0038 Non terminal 'B' in EMPTY has no rule that matches text, so it can only be "
+     "empty\n"},
+    {__LINE__, "LR (TITLE ('t') RULES (S ('s')) EMPTY (\n Q))", LR_MESS_FORM_NAME,
+     &LR_ERRORS::form_names, 0, "Line 2   : 0113 Undefined non terminal 'Q' in EMPTY\n"},
+    {__LINE__, "LR (TITLE ('t') RULES (S ('s')) reuse (\n Q))", LR_MESS_FORM_NAME,
+     &LR_ERRORS::form_names, 0, "Line 2   : 0113 Undefined non terminal 'Q' in reuse\n"},
     {__LINE__, "LR (TITLE ('t') RULES (S ('s')) OPTIONAL (\n Q))", LR_MESS_OPTIONAL,
      &LR_ERRORS::optionals, 0, "Line 2   : 0103 Undefined optional 'Q'\n"},
     {__LINE__, "LR (TITLE ('t') RULES (S ('s')) SECONDARY (\n Q))", LR_MESS_SECONDARY,

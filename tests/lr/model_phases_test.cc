@@ -104,7 +104,7 @@ TEST(GrammarModel, MessagesThatRepeatOrDoNotArise) {
       {__LINE__, "LR (TITLE ('t') RULES (S (A) A ('' (NOT))))", &LR_ERRORS::zero_productions, 0},
       {__LINE__, "LR (TITLE ('t') RULES (S (A) A ('' (CHOICE))))", &LR_ERRORS::zero_productions, 1},
       {__LINE__, "LR (TITLE ('t') RULES (S (A (ZERO) B (OPTIONAL)) A ('a') B ('b')))",
-       &LR_ERRORS::zero_productions, 1},
+       &LR_ERRORS::zero_productions, 0},  // S matches text too, so it may be empty
       // Option words fold case; a word that merely begins with one is not one.
       {__LINE__, "LR (TITLE ('t') RULES (S (A (repeat Optional)) A ('a' (Choice)) B ('b')))",
        &LR_ERRORS::non_terminals, 0},
@@ -119,6 +119,46 @@ TEST(GrammarModel, MessagesThatRepeatOrDoNotArise) {
   };
   for (const Row& row : rows) {
     LR_FIXTURE f = lr_fixture_model(row.grammar, 204);
+    EXPECT_EQ(f.lr->errors.*row.counter, row.count) << "row at line " << row.line;
+  }
+}
+
+// The sections EMPTY and REUSE and zero bytes in terminals, through phase 0205.
+TEST(GrammarModel, EmptyReuseAndZeroBytes) {
+  struct Row {
+    int line;
+    const char* grammar;
+    int32_t LR_ERRORS::*counter;
+    int32_t count;
+  };
+  const Row rows[] = {
+      // REUSE lets a non terminal stand more than once in a rule; EMPTY lets a rule of its own be
+      // empty or all optional (the start symbol's too); a zero byte counts in NOT only.
+      {__LINE__, "LR (TITLE ('t') RULES (S (A A A) A ('a')) REUSE (A))", &LR_ERRORS::reuses, 0},
+      {__LINE__, "LR (TITLE ('t') RULES (S (A (ZERO)) A ('a')) EMPTY (S))",
+       &LR_ERRORS::zero_productions, 0},
+      {__LINE__, "LR (TITLE ('t') RULES (S (A) (B) A ('a') B ('') 'none' ()) EMPTY (B))",
+       &LR_ERRORS::zero_productions, 0},
+      {__LINE__, "LR (TITLE ('t') RULES (S (A) (B) A ('a') B ('') 'none' ()) EMPTY (B))",
+       &LR_ERRORS::only_empties, 1},
+      // A rule that can only be empty is 0019 where no rule of its non terminal matches text.
+      {__LINE__, "LR (TITLE ('t') RULES (S (A) A ('')))", &LR_ERRORS::zero_productions, 1},
+      {__LINE__, "LR (TITLE ('t') RULES (S (A) A ('') ('a')))", &LR_ERRORS::zero_productions, 0},
+      {__LINE__, "LR (TITLE ('t') RULES (S (A B) A (B (OPTIONAL)) B ('')))",
+       &LR_ERRORS::zero_productions, 2},
+      {__LINE__, "LR (TITLE ('t') RULES (S (A) A (B C) B ('b') C ('c')) ZERO (B) OPTIONAL (C))",
+       &LR_ERRORS::zero_productions, 0},
+      {__LINE__, "LR (TITLE ('t') RULES (S (A) A (B (ZERO)) (C) B ('b') C (A)) OPTIONAL (B))",
+       &LR_ERRORS::zero_productions, 0},  // C may be empty through A
+      {__LINE__, "LR (TITLE ('t') RULES (S (A) A ('\\0' (CHOICE))))", &LR_ERRORS::nul_terminals,
+       1},
+      {__LINE__, "LR (TITLE ('t') RULES (S (A) A ('\\0' (CHOICE))))",
+       &LR_ERRORS::zero_productions, 0},
+      {__LINE__, "LR (TITLE ('t') RULES (S (A) A ('\\x00\\x01' (NOT))))",
+       &LR_ERRORS::nul_terminals, 0},
+  };
+  for (const Row& row : rows) {
+    LR_FIXTURE f = lr_fixture_model(row.grammar);
     EXPECT_EQ(f.lr->errors.*row.counter, row.count) << "row at line " << row.line;
   }
 }

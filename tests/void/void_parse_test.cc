@@ -76,6 +76,34 @@ TEST(VoidParse, TokensAndEscapes) {
   }
 }
 
+// The key keeps every byte its escapes produce: a zero byte cuts the text a reader of `k` sees,
+// not the key (`bytes` counts it, and the bytes after it stand in the copy).
+TEST(VoidParse, KeysKeepTheZeroBytesOfEscapes) {
+  struct Row {
+    int line;
+    const char* text;
+    std::string key;  // all `bytes` bytes of the first item's key
+  };
+  const Row rows[] = {
+      {__LINE__, R"('abc')", "abc"},
+      {__LINE__, "word", "word"},
+      {__LINE__, "''", ""},
+      {__LINE__, R"('ab\0cd')", std::string("ab\0cd", 5)},
+      {__LINE__, R"('\x00\x01b')", std::string("\0\x1b", 2)},  // \x01b is the one byte 0x1B
+      {__LINE__, R"('\000\012')", std::string("\0\n", 2)},
+      {__LINE__, R"('a\8b')", std::string("a\0" "8b", 4)},
+      {__LINE__, R"('\x100')", std::string("\0", 1)},  // 0x100: its low byte
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "row at line " << r.line << ": " << r.text);
+    Read read(r.text);
+    const VOID_ITEM* v = x_data<VOID_ITEM>(read.top()->ITEM.f);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(std::string(v->k, static_cast<size_t>(v->bytes)), r.key);
+    EXPECT_EQ(v->k[v->bytes], '\0');
+  }
+}
+
 struct StructureRow {
   int line;
   const char* text;
