@@ -1,9 +1,10 @@
-// Writes that fail part-way, through the real binary: a file-size limit (RLIMIT_FSIZE with
-// SIGXFSZ ignored) and a full small file system (a tmpfs, where this process may mount one).
-// A table that cannot be written is message 0008 in the listing; a listing or C file that cannot
-// be written is left out; a parse report that cannot be written gives its "Fatal error" line and
-// exit code 12. In every case an existing file of the same name keeps its bytes, and no
-// temporary file is left behind.
+// Writes that fail, through the real binary: a file-size limit (RLIMIT_FSIZE, with SIGXFSZ
+// ignored by the caller or left as it is), a full small file system (a tmpfs, where this process
+// may mount one), a folder that may not be written, standard output that is a closed pipe or a
+// full device, and targets that are no regular file. Every output that cannot be written (table,
+// listing, C file, parse report, standard output) gives its "Fatal error" line and exit code 12;
+// a table that cannot be written is also message 0008 in the listing. In every case an existing
+// file of the same name keeps its bytes, and no temporary file is left behind.
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -43,7 +44,7 @@ std::string long_description_grammar() {
   return sums_grammar(" DESCRIBE (NUMBER ('" + std::string(20000, 'd') + "'))\n");
 }
 
-TEST(WriteFail, TableBeyondTheFileSizeLimitIs0008AndKeepsTheOldTable) {
+TEST(WriteFail, TableBeyondTheFileSizeLimitIs0008AFatalErrorAndKeepsTheOldTable) {
   TempDir d;
   write_file(d / "SUMS.GR", sums_grammar());
   ASSERT_EQ(run_tavo(d.path(), {"SUMS.GR"}).code, 0);
@@ -57,8 +58,10 @@ TEST(WriteFail, TableBeyondTheFileSizeLimitIs0008AndKeepsTheOldTable) {
     if (text) args.push_back("NUMS.TXT");
     RunResult r = run_tavo(d.path(), args, "/dev/null", file_size(12000));
     std::string out = normalize(r.out, d.path());
-    EXPECT_EQ(r.code, text ? 14 : 0) << out;
-    EXPECT_NE(out.find("SUMS errors in $D/SUMS.LR\n"), std::string::npos) << out;
+    EXPECT_EQ(r.code, 12) << out;
+    EXPECT_NE(out.find("SUMS errors in $D/SUMS.LR\nFatal error: $D/SUMS.LRS cannot be written\n"),
+              std::string::npos)
+        << out;
     if (text) {
       EXPECT_NE(out.find("NUMS.TXT parsing aborted\n"), std::string::npos) << out;
     }
@@ -73,8 +76,9 @@ TEST(WriteFail, TableBeyondTheFileSizeLimitIs0008AndKeepsTheOldTable) {
   }
 }
 
-// The listing and the C files are larger than the limit, the table is not: the compile succeeds,
-// and each of the other files is either complete or the old file of its name, never cut short.
+// The listing and the C files are larger than the limit, the table is not: the table is saved,
+// each file that does not fit gets its "Fatal error" line (exit code 12), and each of the other
+// files is either complete or the old file of its name, never cut short.
 TEST(WriteFail, ListingAndCFilesBeyondTheLimitLeaveTheOldFiles) {
   const std::string g = sums_grammar(" PRINT\n STRUCT\n CODE\n");
   TempDir ref;
@@ -95,9 +99,10 @@ TEST(WriteFail, ListingAndCFilesBeyondTheLimitLeaveTheOldFiles) {
   }
   RunResult r = run_tavo(d.path(), {"SUMS.GR"}, "/dev/null", file_size(limit));
   std::string out = normalize(r.out, d.path());
-  EXPECT_EQ(r.code, 0) << out;
+  EXPECT_EQ(r.code, 12) << out;
   EXPECT_NE(out.find("SUMS loaded to $D/SUMS.LRS, printed to $D/SUMS.LR,\n"), std::string::npos)
       << out;
+  EXPECT_EQ(out.find("$D/SUMS.LRS cannot be written"), std::string::npos) << out;
   EXPECT_EQ(read_file(d / "SUMS.LRS"), full["SUMS.LRS"]);
   for (const char* f : {"SUMS.LR", "SUMS.STR", "SUMS.N", "SUMS.CC"}) {
     std::string now = read_file(d / f);
@@ -109,6 +114,8 @@ TEST(WriteFail, ListingAndCFilesBeyondTheLimitLeaveTheOldFiles) {
                               now.size() > 0 && read_file(d / "SUMS.CC") == "old SUMS.CC\n");
     }
     EXPECT_TRUE(complete || now == std::string("old ") + f + "\n") << f << ":\n" << now;
+    bool said = out.find(std::string("Fatal error: $D/") + f + " cannot be written\n") != std::string::npos;
+    EXPECT_EQ(said, now != full[f]) << f << "\n" << out;
     if (static_cast<int64_t>(full[f].size()) > limit) {
       EXPECT_NE(now, full[f]) << f << " cannot have fitted";
     }
@@ -194,8 +201,10 @@ TEST_F(FullDisk, CompileAndParseLeaveTheOldFilesAndNoTemporaries) {
 
   RunResult c = run_tavo(d, {"SUMS.GR", "NUMS.TXT"});
   std::string out = normalize(c.out, d);
-  EXPECT_EQ(c.code, 14) << out;
-  EXPECT_NE(out.find("SUMS errors in $D/SUMS.LR\nNUMS.TXT parsing aborted\n"), std::string::npos)
+  EXPECT_EQ(c.code, 12) << out;
+  EXPECT_NE(out.find("Finished\nFatal error: $D/SUMS.LRS cannot be written\n"
+                     "Fatal error: $D/SUMS.LR cannot be written\nNUMS.TXT parsing aborted\n"),
+            std::string::npos)
       << out;
   EXPECT_EQ(contents(d), full);  // the old table, listing and report, and nothing else
 
