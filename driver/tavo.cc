@@ -201,22 +201,33 @@ std::string tavo__report_key(const char* file) {
   return slash == std::string::npos ? s : s.substr(slash + 1);
 }
 
-// Bytes of a job's output held in memory: blocks from m_alloc_area, so that they count against
-// the memory budget, and a block refused ends the run with the out-of-memory message instead of
-// losing output.
+// Bytes of a job's output held in memory: blocks from m_try_alloc_area, so that they count
+// against the memory budget. A block refused fails the write and marks the text; the job's
+// thread then ends the run with the out-of-memory message (tavo__worker), so that no output is
+// lost without a word. The write itself never ends the process: the process's own end may flush
+// the stream.
 struct TAVO_TEXT {
   char* data = nullptr;  // null until the first byte
   size_t size = 0;       // bytes held
   size_t room = 0;       // bytes of the block `data`
+  bool refused = false;  // a block was refused: bytes are missing
 };
 
-// The write function of a held stream: never fails, as a refusal ends the process.
+// The write function of a held stream.
 ssize_t tavo__hold(void* cookie, const char* p, size_t n) {
   TAVO_TEXT* t = static_cast<TAVO_TEXT*>(cookie);
   if (n > t->room - t->size) {
-    if (n > SIZE_MAX / 4 - t->size) m_fatal_out_of_memory();
-    size_t room = std::max({t->room * 2, t->size + n, TAVO_HELD_BLOCK});
-    char* d = static_cast<char*>(m_alloc_area(room));
+    char* d = nullptr;
+    size_t room = 0;
+    if (n <= SIZE_MAX / 4 - t->size) {
+      room = std::max({t->room * 2, t->size + n, TAVO_HELD_BLOCK});
+      d = static_cast<char*>(m_try_alloc_area(room));
+    }
+    if (d == nullptr) {
+      t->refused = true;
+      errno = ENOMEM;
+      return -1;
+    }
     if (t->size != 0) std::memcpy(d, t->data, t->size);
     m_free_area(t->data);
     t->data = d;
@@ -278,7 +289,10 @@ void tavo__worker(TAVO_POOL* pool) {
     char buffer[3][BUFSIZ];
     for (int k = 0; k < 3; ++k) *f[k] = tavo__held_stream(&h.text[k], buffer[k], BUFSIZ);
     (void)tavo_parse_job(pool->lr, &h.job);
-    for (int k = 0; k < 3; ++k) std::fclose(*f[k]);
+    for (int k = 0; k < 3; ++k) {
+      std::fclose(*f[k]);
+      if (h.text[k].refused) m_fatal_out_of_memory();
+    }
     {
       std::lock_guard<std::mutex> hold(pool->lock);
       h.done = true;
