@@ -327,6 +327,10 @@ bool tavo__pool(LR2* lr, std::vector<TAVO_JOB>& jobs, int32_t workers, FILE* tre
     }
   }
   if (threads.empty()) return false;
+  {
+    std::lock_guard<std::mutex> hold(pool.lock);
+    pool.ahead = TAVO_AHEAD * threads.size();  // the output held back is that of the threads made
+  }
   FILE* to[3] = {stdout, stderr, tree};
   for (size_t i = 0; i < jobs.size(); ++i) {
     TAVO_HELD& h = pool.held[i];
