@@ -2,8 +2,10 @@
 #include "driver/tavo.h"
 
 #include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include <ctime>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -72,12 +75,15 @@ const char* const tavo__help =
     "\n"
     "Exit codes: 0 done; 1 a text was rejected (--check, --tree); 12 a file cannot be read or\n"
     "written; 14 texts were named but the compile failed; 16 a bad command line.\n";
+const char* const tavo__no_stdout = "Fatal error: standard output cannot be written\n";
 const char* const tavo__not_found = "Fatal error: file not found\n";
 
 // The most jobs -j takes: far more threads than texts or processors only cost memory.
 constexpr int32_t TAVO_MAX_JOBS = 1024;
 // Texts a job may run ahead of the one being printed, per job (bounds the output held back).
 constexpr size_t TAVO_AHEAD = 4;
+// The first block of a job's held output; each later one is twice the last.
+constexpr size_t TAVO_HELD_BLOCK = 4096;
 
 bool tavo__same_text(const char* a, const char* b) {
   for (;; ++a, ++b) {
@@ -123,10 +129,30 @@ char* tavo__cut(char* name) {
 
 void* tavo__thread(void* c) { return tavo_load(static_cast<TAVO_COMPILE*>(c)); }
 
+// The place of the output `file` among the compile's outputs: table, listing, C files, others.
+int tavo__output_rank(const LR* lr, const std::string& file) {
+  const char* order[] = {lr->save_file, lr->print_file, lr->struct_file, lr->struct_file_n,
+                         lr->code_file};
+  for (int i = 0; i < 5; ++i) {
+    if (order[i] != nullptr && file == order[i]) return i;
+  }
+  return 5;
+}
+
+// A "Fatal error" line for each output of the compile that was not written, table first.
+void tavo__unwritten_outputs(const LR* lr, std::vector<std::string> unwritten) {
+  std::stable_sort(unwritten.begin(), unwritten.end(),
+                   [lr](const std::string& a, const std::string& b) {
+                     return tavo__output_rank(lr, a) < tavo__output_rank(lr, b);
+                   });
+  for (const std::string& f : unwritten) std::printf("Fatal error: %s cannot be written\n", f.c_str());
+}
+
 // The closing lines of a compile that was not aborted, then the record is released. `name` is the
 // grammar file name from the command line cut before its extension, `l` the length of the uncut
-// name.
-void tavo__report(LR* lr, const char* name, size_t l) {
+// name, `unwritten` the outputs that could not be written: each gets its "Fatal error" line, and
+// a listing that does not exist is not named as the place of the errors.
+void tavo__report(LR* lr, const char* name, size_t l, const std::vector<std::string>& unwritten) {
   lr_status.store(lr_status_finish_text);
   tavo_stamp();
   lr_status.store(lr_status_inactive_text);
@@ -135,7 +161,9 @@ void tavo__report(LR* lr, const char* name, size_t l) {
       std::printf("Fatal error: the table compiled from %s fails its check (%s); not saved\n",
                   name, lr->table_fault);
     }
-    std::printf("%s errors in %s\n", name, lr->print_file);
+    bool listed = lr->print_file != nullptr &&
+                  std::find(unwritten.begin(), unwritten.end(), lr->print_file) == unwritten.end();
+    if (listed) std::printf("%s errors in %s\n", name, lr->print_file);
   } else {
     std::printf("%s loaded to %s, printed to %s", name, lr->save_file,
                 lr->print != nullptr ? lr->print_file : "NUL");
@@ -150,6 +178,7 @@ void tavo__report(LR* lr, const char* name, size_t l) {
                   TAVO_FS_SIZE - 1, lr->save_file);
     }
   }
+  tavo__unwritten_outputs(lr, unwritten);
   std::fflush(stdout);
   lr_free(lr);
 }
@@ -179,11 +208,57 @@ std::string tavo__report_key(const char* file) {
   return slash == std::string::npos ? s : s.substr(slash + 1);
 }
 
+// Bytes of a job's output held in memory: blocks from m_try_alloc_area, so that they count
+// against the memory budget. A block refused fails the write and marks the text; the job's
+// thread then ends the run with the out-of-memory message (tavo__worker), so that no output is
+// lost without a word. The write itself never ends the process: the process's own end may flush
+// the stream.
+struct TAVO_TEXT {
+  char* data = nullptr;  // null until the first byte
+  size_t size = 0;       // bytes held
+  size_t room = 0;       // bytes of the block `data`
+  bool refused = false;  // a block was refused: bytes are missing
+};
+
+// The write function of a held stream.
+ssize_t tavo__hold(void* cookie, const char* p, size_t n) {
+  TAVO_TEXT* t = static_cast<TAVO_TEXT*>(cookie);
+  if (n > t->room - t->size) {
+    char* d = nullptr;
+    size_t room = 0;
+    if (n <= SIZE_MAX / 4 - t->size) {
+      room = std::max({t->room * 2, t->size + n, TAVO_HELD_BLOCK});
+      d = static_cast<char*>(m_try_alloc_area(room));
+    }
+    if (d == nullptr) {
+      t->refused = true;
+      errno = ENOMEM;
+      return -1;
+    }
+    if (t->size != 0) std::memcpy(d, t->data, t->size);
+    m_free_area(t->data);
+    t->data = d;
+    t->room = room;
+  }
+  std::memcpy(t->data + t->size, p, n);
+  t->size += n;
+  return static_cast<ssize_t>(n);
+}
+
+// A stream that appends to `t`, buffered in `buffer` (which must outlive it).
+FILE* tavo__held_stream(TAVO_TEXT* t, char* buffer, size_t size) {
+  cookie_io_functions_t io{};
+  io.write = tavo__hold;
+  FILE* f = fopencookie(t, "w", io);
+  if (f == nullptr) m_fatal_out_of_memory();
+  (void)setvbuf(f, buffer, _IOFBF, size);
+  return f;
+}
+
 // The output of a job that runs on another thread, held until the texts before it are printed.
 struct TAVO_HELD {
   TAVO_JOB job;
-  char* text[3] = {nullptr, nullptr, nullptr};  // out, err, tree (open_memstream)
-  size_t size[3] = {0, 0, 0};
+  TAVO_TEXT text[3];  // out, err, tree
   int after = -1;     // an earlier job with the same report names, which must end first
   bool done = false;  // the job has ended and its streams are closed
 };
@@ -218,12 +293,13 @@ void tavo__worker(TAVO_POOL* pool) {
     }
     TAVO_HELD& h = pool->held[i];
     FILE** f[3] = {&h.job.out, &h.job.err, &h.job.tree};
-    for (int k = 0; k < 3; ++k) {
-      *f[k] = open_memstream(&h.text[k], &h.size[k]);
-      if (*f[k] == nullptr) m_fatal_out_of_memory();
-    }
+    char buffer[3][BUFSIZ];
+    for (int k = 0; k < 3; ++k) *f[k] = tavo__held_stream(&h.text[k], buffer[k], BUFSIZ);
     (void)tavo_parse_job(pool->lr, &h.job);
-    for (int k = 0; k < 3; ++k) std::fclose(*f[k]);
+    for (int k = 0; k < 3; ++k) {
+      std::fclose(*f[k]);
+      if (h.text[k].refused) m_fatal_out_of_memory();
+    }
     {
       std::lock_guard<std::mutex> hold(pool->lock);
       h.done = true;
@@ -232,8 +308,9 @@ void tavo__worker(TAVO_POOL* pool) {
   }
 }
 
-// Runs the jobs on `workers` threads and prints their output in the order of the jobs.
-void tavo__pool(LR2* lr, std::vector<TAVO_JOB>& jobs, int32_t workers, FILE* tree) {
+// Runs the jobs on up to `workers` threads and prints their output in the order of the jobs.
+// As many threads are made as the system gives; false, with nothing done, when it gives none.
+bool tavo__pool(LR2* lr, std::vector<TAVO_JOB>& jobs, int32_t workers, FILE* tree) {
   TAVO_POOL pool;
   pool.lr = lr;
   pool.ahead = TAVO_AHEAD * static_cast<size_t>(workers);
@@ -248,7 +325,19 @@ void tavo__pool(LR2* lr, std::vector<TAVO_JOB>& jobs, int32_t workers, FILE* tre
     }
   }
   std::vector<std::thread> threads;
-  for (int32_t t = 0; t < workers; ++t) threads.emplace_back(tavo__worker, &pool);
+  threads.reserve(static_cast<size_t>(workers));
+  for (int32_t t = 0; t < workers; ++t) {
+    try {
+      threads.emplace_back(tavo__worker, &pool);
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: those made do the work
+    }
+  }
+  if (threads.empty()) return false;
+  {
+    std::lock_guard<std::mutex> hold(pool.lock);
+    pool.ahead = TAVO_AHEAD * threads.size();  // the output held back is that of the threads made
+  }
   FILE* to[3] = {stdout, stderr, tree};
   for (size_t i = 0; i < jobs.size(); ++i) {
     TAVO_HELD& h = pool.held[i];
@@ -257,10 +346,10 @@ void tavo__pool(LR2* lr, std::vector<TAVO_JOB>& jobs, int32_t workers, FILE* tre
       pool.changed.wait(hold, [&h] { return h.done; });
     }
     for (int k = 0; k < 3; ++k) {
-      std::fwrite(h.text[k], 1, h.size[k], to[k]);
-      std::fflush(to[k]);
-      std::free(h.text[k]);
-      h.text[k] = nullptr;
+      if (h.text[k].size != 0) (void)std::fwrite(h.text[k].data, 1, h.text[k].size, to[k]);
+      (void)std::fflush(to[k]);  // a failure stays on the stream and is reported at the end
+      m_free_area(h.text[k].data);
+      h.text[k] = TAVO_TEXT{};
     }
     jobs[i].code = h.job.code;
     {
@@ -270,6 +359,7 @@ void tavo__pool(LR2* lr, std::vector<TAVO_JOB>& jobs, int32_t workers, FILE* tre
     pool.changed.notify_all();
   }
   for (std::thread& t : threads) t.join();
+  return true;
 }
 
 // A table that cannot be loaded: each text that cannot be read says so as it would alone, and
@@ -313,9 +403,7 @@ int tavo__texts(const char* lr2f, const std::vector<const char*>& texts, const T
   if (o.out_dir != nullptr) tavo_out_reports(jobs, o.out_dir);
   int32_t workers = o.jobs < static_cast<int32_t>(texts.size()) ? o.jobs
                                                                  : static_cast<int32_t>(texts.size());
-  if (workers > 1) {
-    tavo__pool(lr, jobs, workers, tree);
-  } else {
+  if (workers <= 1 || !tavo__pool(lr, jobs, workers, tree)) {
     for (TAVO_JOB& j : jobs) {
       (void)tavo_parse_job(lr, &j);
       std::fflush(stdout);
@@ -392,9 +480,9 @@ int tavo__compile(const char* fname, const std::vector<const char*>& texts,
     char name[TAVO_FS_SIZE];
     std::memcpy(name, fname, std::strlen(fname) + 1);
     (void)tavo__cut(name);
-    tavo__report(static_cast<LR*>(lr), name, std::strlen(fname));
+    tavo__report(static_cast<LR*>(lr), name, std::strlen(fname), c.unwritten);
   }
-  int code = TAVO_EXIT_OK;
+  int code = c.unwritten.empty() ? TAVO_EXIT_OK : TAVO_EXIT_NOT_FOUND;
   if (c.dot_result == 0) {
     std::printf("State machine drawn in %s\n", c.dot_file.c_str());
   } else if (c.dot_result > 0) {
@@ -409,7 +497,7 @@ int tavo__compile(const char* fname, const std::vector<const char*>& texts,
   if (texts.empty()) return code;
   if (fs[0] == TAVO_FS_FAILED) {
     for (const char* tf : texts) std::printf("%s parsing aborted\n", tf);
-    return TAVO_EXIT_ABORTED;
+    return tavo__worse(code, TAVO_EXIT_ABORTED);
   }
   return tavo__worse(code, tavo__texts(fs, texts, o, tree));
 }
@@ -540,6 +628,19 @@ FILE* tavo__tree_stream() {
   return f;
 }
 
+// A write past the file-size limit or into a pipe whose reader has gone fails (EFBIG, EPIPE) and
+// is reported as every failed write is, instead of ending the process without a word. The
+// handler does nothing; unlike SIG_IGN it is not passed on to programs started from here.
+void tavo__on_write_signal(int) {}
+
+void tavo__catch_write_signals() {
+  struct sigaction a {};
+  a.sa_handler = tavo__on_write_signal;
+  sigemptyset(&a.sa_mask);
+  a.sa_flags = SA_RESTART;
+  for (int sig : {SIGPIPE, SIGXFSZ}) (void)sigaction(sig, &a, nullptr);
+}
+
 int tavo__main(int ac, char** av) {
   if (ac < 2) {
     std::fputs(tavo__usage, stdout);
@@ -579,9 +680,12 @@ int tavo__main(int ac, char** av) {
   } else {
     code = grammar ? tavo__compile(fname, texts, o, tree) : tavo__table(fname, texts, o, tree);
   }
-  if (tree != stdout && std::fclose(tree) != 0) {
-    std::fputs("Fatal error: standard output cannot be written\n", stderr);
-    code = TAVO_EXIT_NOT_FOUND;
+  if (tree != stdout) {
+    bool written = !std::ferror(tree);
+    if (std::fclose(tree) != 0 || !written) {
+      std::fputs(tavo__no_stdout, stderr);
+      code = TAVO_EXIT_NOT_FOUND;
+    }
   }
   return code;
 }
@@ -625,11 +729,14 @@ LR* tavo_load(TAVO_COMPILE* c) {
   char* grn = tavo__cut(fs);
   u_strip_comments(g);
   LR* lr = nullptr;
+  std::vector<std::string> unwritten;
+  u_out_watch(&unwritten);
   if (c != nullptr && c->out_dir != nullptr) {
     tavo_out_compile(grn, g, &lr, c->out_dir);
   } else {
     lr_open(grn, g, &lr);
   }
+  u_out_watch(nullptr);
   u_free_ds(g);
   tavo_assert(lr != nullptr);  // lr_open delivers a record on every path
   if (lr->errors.severe != 0 || std::strlen(lr->save_file) >= TAVO_FS_SIZE) {
@@ -641,6 +748,7 @@ LR* tavo_load(TAVO_COMPILE* c) {
     c->dot_file = lr_dot_file(lr);
     c->dot_result = lr_dot(lr, c->dot_file.c_str());
   }
+  if (c != nullptr) c->unwritten = std::move(unwritten);
   if (!tavo_finish()) return nullptr;  // the user's abort came first: the process is ending
   return lr;
 }
@@ -733,7 +841,11 @@ void tavo_err(LR_BPT* bpt) {
 
 int main(int ac, char** av) {
   tavo::m_handle_new();  // note [one out-of-memory path]
+  tavo::tavo__catch_write_signals();
   int code = tavo::tavo__main(ac, av);
-  std::fflush(stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fputs(tavo::tavo__no_stdout, stderr);
+    code = tavo::TAVO_EXIT_NOT_FOUND;
+  }
   return code;
 }

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace tavo {
 
@@ -47,8 +48,8 @@ inline constexpr char TAVO_FS_FAILED = 1;    // severe errors, or the compile wa
 // Exit codes of the process (20, out of memory, is M_EXIT_OUT_OF_MEMORY of support/m.h).
 inline constexpr int TAVO_EXIT_OK = 0;          // success, usage, nothing to do, no text named
 inline constexpr int TAVO_EXIT_REJECTED = 1;    // --check or --tree: a text was rejected
-inline constexpr int TAVO_EXIT_NOT_FOUND = 12;  // a file cannot be read, a table loaded, or a
-                                                // parse report written
+inline constexpr int TAVO_EXIT_NOT_FOUND = 12;  // a file cannot be read, a table loaded, or an
+                                                // output (file or standard output) written
 inline constexpr int TAVO_EXIT_ABORTED = 14;    // a text was named but the compile failed
 inline constexpr int TAVO_EXIT_BAD_NAME = 16;   // the first file name is neither .GR nor .LRS;
                                                 // also a command line option that is not known
@@ -91,6 +92,8 @@ struct TAVO_COMPILE {
   int32_t dot_result = -1;  // 0 written, 2 not written; -1 not asked for or no table compiled
   std::string dot_file;  // the name of the state machine file when it was asked for
   const char* out_dir = nullptr;  // -o DIR: the compile's files go into DIR
+  std::vector<std::string> unwritten;  // outputs of the compile that were not written (table,
+                                       // listing, C files), as u_out_watch lists them
 };
 
 // Date and time of the last stamp line (local time).

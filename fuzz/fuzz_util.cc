@@ -147,6 +147,8 @@ int32_t __wrap__ZN4tavo10u_out_openEPNS_5U_OUTEPKcb(tavo::U_OUT* o, const char* 
   }
   o->f = nullptr;
   o->target = nullptr;
+  o->real = nullptr;
   o->temp = nullptr;
+  o->in_place = false;
   return 2;
 }

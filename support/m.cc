@@ -220,6 +220,8 @@ void m_fatal_out_of_memory() {
     for (;;) ::pause();  // another thread is already ending the process
   }
   u_out_remove_temporaries_now();
+  // Held to the end: no other thread prints a line after this one.
+  flockfile(stdout);
   std::fputs("Fatal error: out of memory\n", stdout);
   std::fflush(stdout);
   std::exit(M_EXIT_OUT_OF_MEMORY);
@@ -281,6 +283,8 @@ void* area(size_t size, bool fatal) {
 }  // namespace
 
 void* m_alloc_area(size_t size) { return area(size, true); }
+
+void* m_try_alloc_area(size_t size) { return area(size, false); }
 
 void m_free_area(void* at) {
   if (!at) return;

@@ -191,6 +191,10 @@ template <class T>
 // A zero-filled block of at least `size` bytes straight from the system (16-byte aligned),
 // released with m_free_area. Never null: a refusal ends the process (m_fatal_out_of_memory).
 void* m_alloc_area(size_t size);
+// The same, but null where m_alloc_area would end the process (the budget or the system refuses):
+// for a caller that must not end the process at that point (a stream's write function, which
+// the process's own end may call while flushing).
+void* m_try_alloc_area(size_t size);
 // Returns a block from m_alloc_area to the system; null is ignored.
 void m_free_area(void* at);
 

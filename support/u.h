@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace tavo {
 
@@ -39,17 +41,23 @@ void u_edit_ds(const char* ds);
 
 // An output file being written (note [atomic output files] in u_out.cc). Invariant while open:
 // `f` writes to a file that has no name yet (or a hidden temporary name beside the target),
-// never to the target itself.
+// never to the target itself; except that a target which is no regular file (a device, a FIFO)
+// is written in place, as an ordinary open would (`in_place`).
 struct U_OUT {
-  FILE* f;       // stream to write to; null when not open
-  char* target;  // the name the file gets when it is committed (heap copy); null when not open
-  char* temp;    // temporary name beside the target (heap); null for an unnamed file
+  FILE* f;        // stream to write to; null when not open
+  char* target;   // the name the file was asked for (heap copy); null when not open
+  char* real;     // the file replaced when `target` is a symbolic link (heap); null otherwise
+  char* temp;     // temporary name beside the target (heap); null for an unnamed file
+  bool in_place;  // the target is a device, FIFO or other non-regular file, written directly
 };
 
 // Opens `target` for writing through a temporary file. With `append`, the temporary file starts
 // as a copy of the target's current content (empty when the target does not exist). Result 0 on
 // success, 2 when the file cannot be created or the existing target may not be written (nothing
-// is left behind). A replaced target keeps its permissions.
+// is left behind). A replaced target keeps its permissions. A symbolic link is followed: the file
+// it leads to is replaced and the link stays. A target that exists and is no regular file is
+// opened in place (with `append` at its end); a FIFO without a reader is refused, never waited
+// for, and so is anything that cannot be opened for writing (a directory, a socket).
 [[nodiscard]] int32_t u_out_open(U_OUT* o, const char* target, bool append);
 
 // Flushes and checks everything written (with `sync`, also onto the disk); on success the
@@ -60,6 +68,14 @@ struct U_OUT {
 
 // Abandons an open file: the target is untouched and the temporary file removed.
 void u_out_discard(U_OUT* o);
+
+// Collects, for the calling thread, the names of the outputs that were not written: from now
+// on every u_out_open that fails (for a named target), every u_out_close that fails and every
+// u_out_discard adds the target's name as it was asked for, and a later successful close of the
+// same name takes it off again, so that `failed` lists the targets that do not hold what was
+// meant for them, each once, in the order they first failed. Null stops collecting. The list is
+// the caller's; nothing else of the module depends on it.
+void u_out_watch(std::vector<std::string>* failed);
 
 // For a process that ends without finishing its writes: removes every hidden temporary file
 // that exists now, and makes every later open or commit fail, so that nothing is left behind.

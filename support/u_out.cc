@@ -12,6 +12,14 @@
 // before), so a refusal of memory at any point finds every hidden name that exists on the list.
 // Write errors show at the write or at the close (both checked); a write that stores fewer
 // bytes than asked is continued, and one that stores none is an error.
+//
+// note [targets that are no regular file]
+// Renaming over a target replaces whatever stands at its name. A symbolic link is therefore
+// followed first, and the file it leads to is the one replaced (beside it, in its directory), so
+// the link stays a link. A device, a FIFO or any other existing non-regular file is never
+// replaced: it is opened and written in place as an ordinary open would (/dev/null stays
+// /dev/null and gets the bytes); a FIFO is opened without waiting, so one without a reader is
+// refused instead of blocking the program for good.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,6 +43,7 @@ namespace tavo {
 namespace {
 
 constexpr int kNameAttempts = 100;  // fresh names tried before giving up
+constexpr int kLinkHops = 40;       // symbolic links followed before a target counts as a loop
 // How long the out-of-memory path waits for another thread's step on the list; a thread that
 // is itself ending the process on refused memory never gives the lock back.
 constexpr std::chrono::milliseconds kEndingWait{200};
@@ -172,36 +181,107 @@ bool u__link_unnamed(int fd, const char* target, std::string* name) {
 
 void u__clear(U_OUT* o) {
   std::free(o->target);
+  std::free(o->real);
   std::free(o->temp);
   o->f = nullptr;
   o->target = nullptr;
+  o->real = nullptr;
   o->temp = nullptr;
+  o->in_place = false;
 }
 
-}  // namespace
+// The list of u_out_watch for this thread; null when nobody collects.
+thread_local std::vector<std::string>* u__failed = nullptr;
 
-int32_t u_out_open(U_OUT* o, const char* target, bool append) {
-  o->f = nullptr;
-  o->target = nullptr;
-  o->temp = nullptr;
+void u__note(const char* target, bool failed) {
+  std::vector<std::string>* v = u__failed;
+  if (v == nullptr || target == nullptr || target[0] == '\0') return;
+  auto at = std::find(v->begin(), v->end(), target);
+  if (failed && at == v->end()) v->emplace_back(target);
+  if (!failed && at != v->end()) v->erase(at);
+}
+
+// The file that writing `target` reaches: `target` itself, or the end of its chain of symbolic
+// links (which need not exist yet). False for a chain too long or a link that cannot be read.
+bool u__follow(const char* target, std::string* path) {
+  *path = target;
+  for (int hop = 0; hop < kLinkHops; ++hop) {
+    struct stat st;
+    if (lstat(path->c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    std::string to(static_cast<size_t>(st.st_size > 0 ? st.st_size : 0) + 1, '\0');
+    ssize_t n;
+    for (;;) {
+      n = readlink(path->c_str(), to.data(), to.size());
+      if (n < 0) return false;
+      if (static_cast<size_t>(n) < to.size()) break;
+      to.resize(to.size() * 2);  // the link changed since lstat
+    }
+    to.resize(static_cast<size_t>(n));
+    if (to.empty()) return false;
+    if (to[0] != '/' && path->find('/') != std::string::npos) to = u__dir_of(path->c_str()) + "/" + to;
+    *path = std::move(to);
+  }
+  errno = ELOOP;
+  return false;
+}
+
+// Opens the existing non-regular file `path` in place (note [targets that are no regular file]);
+// -1 when it cannot be opened for writing now.
+int u__open_in_place(const char* path, const struct stat& st, bool append) {
+  int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+  if (S_ISFIFO(st.st_mode)) flags |= O_NONBLOCK;
+  int fd = open(path, flags);
+  if (fd < 0) return -1;
+  if (S_ISFIFO(st.st_mode)) {
+    int now = fcntl(fd, F_GETFL);
+    if (now < 0 || fcntl(fd, F_SETFL, now & ~O_NONBLOCK) != 0) {
+      close(fd);
+      return -1;
+    }
+  }
+  return fd;
+}
+
+// The in-place form of u_out_open for `path`, which exists and is no regular file.
+int32_t u__open_special(U_OUT* o, const char* target, const char* path, const struct stat& st,
+                        bool append) {
+  int fd = u__open_in_place(path, st, append);
+  if (fd < 0) return 2;
+  o->f = fdopen(fd, append ? "a" : "w");
+  if (o->f == nullptr) {
+    if (errno == ENOMEM) m_fatal_out_of_memory();  // the stream's record
+    close(fd);
+    return 2;
+  }
+  o->target = u__dup(target);
+  o->in_place = true;
+  return 0;
+}
+
+// u_out_open without the note of u_out_watch.
+int32_t u__open(U_OUT* o, const char* target, bool append) {
   if (target == nullptr || target[0] == '\0') return 2;
+  std::string real;
+  if (!u__follow(target, &real)) return 2;
+  const char* path = real.c_str();
   // A target that exists must be one the user may write: the rename would replace even a
   // write-protected file. The replacement keeps the target's permissions.
   struct stat old;
-  bool exists = stat(target, &old) == 0;
-  if (exists && access(target, W_OK) != 0) return 2;
+  bool exists = stat(path, &old) == 0;
+  if (exists && !S_ISREG(old.st_mode)) return u__open_special(o, target, path, old, append);
+  if (exists && access(path, W_OK) != 0) return 2;
   u__hold hold(u__live().lock);
   if (u__live().ended) return 2;
   std::string name;
-  int fd = open(u__dir_of(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  int fd = open(u__dir_of(path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   bool named = false;
   if (fd < 0) {
-    fd = u__create_named(target, &name);
+    fd = u__create_named(path, &name);
     if (fd < 0) return 2;
     named = true;
   }
-  if (exists && S_ISREG(old.st_mode)) (void)fchmod(fd, old.st_mode & 07777);
-  if (!append || u__copy_existing(target, fd)) {
+  if (exists) (void)fchmod(fd, old.st_mode & 07777);
+  if (!append || u__copy_existing(path, fd)) {
     o->f = fdopen(fd, "w");
     if (o->f == nullptr && errno == ENOMEM) m_fatal_out_of_memory();  // the stream's record
   }
@@ -214,29 +294,60 @@ int32_t u_out_open(U_OUT* o, const char* target, bool append) {
     return 2;
   }
   o->target = u__dup(target);
+  if (real != target) o->real = u__dup(real);
   if (named) o->temp = u__dup(name);
   return 0;
 }
 
-int32_t u_out_close(U_OUT* o, bool sync) {
-  if (o->f == nullptr) return 2;
+// u_out_close of a file written in place: everything flushed and checked; nothing to rename.
+int32_t u__close_in_place(U_OUT* o) {
+  bool ok = std::fflush(o->f) == 0 && !std::ferror(o->f);
+  ok = std::fclose(o->f) == 0 && ok;
+  o->f = nullptr;
+  return ok ? 0 : 2;
+}
+
+// u_out_close without the note of u_out_watch.
+int32_t u__close(U_OUT* o, bool sync) {
+  if (o->in_place) return u__close_in_place(o);
+  const char* path = o->real != nullptr ? o->real : o->target;
   bool ok = std::fflush(o->f) == 0 && !std::ferror(o->f);
   int fd = fileno(o->f);
   if (ok && sync) ok = fsync(fd) == 0;
   u__hold hold(u__live().lock);
   std::string name;
   if (ok && o->temp == nullptr) {
-    ok = u__link_unnamed(fd, o->target, &name);
+    ok = u__link_unnamed(fd, path, &name);
   } else if (o->temp != nullptr) {
     name = o->temp;
   }
   ok = std::fclose(o->f) == 0 && ok;
   o->f = nullptr;
-  if (ok) ok = rename(name.c_str(), o->target) == 0;
+  if (ok) ok = rename(name.c_str(), path) == 0;
   if (!ok && !name.empty()) unlink(name.c_str());
   if (!name.empty()) u__forget(name);
-  u__clear(o);
   return ok ? 0 : 2;
+}
+
+}  // namespace
+
+int32_t u_out_open(U_OUT* o, const char* target, bool append) {
+  o->f = nullptr;
+  o->target = nullptr;
+  o->real = nullptr;
+  o->temp = nullptr;
+  o->in_place = false;
+  int32_t rc = u__open(o, target, append);
+  if (rc != 0) u__note(target, true);
+  return rc;
+}
+
+int32_t u_out_close(U_OUT* o, bool sync) {
+  if (o->f == nullptr) return 2;
+  int32_t rc = u__close(o, sync);
+  u__note(o->target, rc != 0);
+  u__clear(o);
+  return rc;
 }
 
 void u_out_discard(U_OUT* o) {
@@ -246,8 +357,11 @@ void u_out_discard(U_OUT* o) {
     unlink(o->temp);
     u__forget(o->temp);
   }
+  u__note(o->target, true);
   u__clear(o);
 }
+
+void u_out_watch(std::vector<std::string>* failed) { u__failed = failed; }
 
 void u_out_remove_temporaries() {
   u__temporaries& t = u__live();

@@ -74,7 +74,9 @@ const Case kCases[] = {
 
     {__LINE__, {{"S.GR", sums_grammar(" SAVE ('no/such/dir/S.LRS')\n PRINT\n")}, {"T.TXT", kNums}},
      {"S.GR", "T.TXT"},
-     "@ *\n@ 0211 Finished\nS errors in $D/SUMS.LR\nT.TXT parsing aborted\n", 14, {"SUMS.LR"}},
+     "@ *\n@ 0211 Finished\nS errors in $D/SUMS.LR\nFatal error: no/such/dir/S.LRS cannot be written\n"
+     "T.TXT parsing aborted\n",
+     12, {"SUMS.LR"}},
 
     {__LINE__, {{"BIN.GR", std::string("\x01\xff(LR (RULES (A (\0 B))", 22)}, {"T.TXT", kNums}},
      {"BIN.GR", "T.TXT"},

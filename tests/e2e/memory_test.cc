@@ -153,5 +153,18 @@ TEST_F(Memory, EveryRefusalInAParseThatWritesTheErrorReport) {
   sweep({{"SUMS.LRS", read_file(d / "SUMS.LRS")}, {"BAD.TXT", "12+;\n"}}, {"SUMS.LRS", "BAD.TXT"});
 }
 
+// Parses on threads hold each text's lines until the texts before it are printed: a refusal of
+// that memory ends the run with the out-of-memory message as any other does, never with lines
+// left out and exit code 0.
+TEST_F(Memory, EveryRefusalInParsesOnThreads) {
+  TempDir d;
+  write_file(d / "SUMS.GR", sums_grammar());
+  RunResult c = run_tavo(d.path(), {"SUMS.GR"});
+  ASSERT_EQ(c.code, 0) << c.out;
+  sweep({{"SUMS.LRS", read_file(d / "SUMS.LRS")}, {"A.TXT", "1+2;\n"}, {"B.TXT", "3;4+5;\n"},
+         {"C.TXT", "6+7+8;\n"}},
+        {"-j", "3", "SUMS.LRS", "A.TXT", "B.TXT", "C.TXT"});
+}
+
 }  // namespace
 }  // namespace tavo_e2e

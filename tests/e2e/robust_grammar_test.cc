@@ -1,8 +1,9 @@
 // Hostile grammar files through the real binary: random void-language texts, random grammars
 // that are well formed in notation, and grammars that are large where the input decides a
 // depth, a length or a count. Every run must end by itself, without a sanitizer report, with
-// exit code 0 and either the table or the listing that explains the errors; what a compile
-// writes must stay in proportion to what it read.
+// exit code 0 and either the table or the listing that explains the errors (or exit code 12 and
+// a "cannot be written" line where a grammar names an output that cannot be written); what a
+// compile writes must stay in proportion to what it read.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -39,8 +40,10 @@ TEST(RobustGrammar, RandomVoidTexts) {
     Outcome run = run_tavo(d.path(), {"G.GR"});
     std::string what = "seed " + std::to_string(seed);
     ASSERT_EQ(run.trouble(), "") << what;
-    EXPECT_EQ(run.code, 0) << what;
-    EXPECT_TRUE(run.out.find(" errors in ") != std::string::npos ||
+    // A grammar may name its listing or table where no file can be written: that is said.
+    bool unwritable = run.out.find(" cannot be written\n") != std::string::npos;
+    EXPECT_EQ(run.code, unwritable ? 12 : 0) << what;
+    EXPECT_TRUE(unwritable || run.out.find(" errors in ") != std::string::npos ||
                 run.out.find(" loaded to ") != std::string::npos)
         << what << "\n"
         << run.out;

@@ -75,8 +75,8 @@ TEST(RobustNames, TooLongNamesAreRefused) {
   write_file(d / "G.GR", "LR (NAME (" + base + ") RULES (A (B) B ('b')))");
   Outcome c = run_tavo(d.path(), {"G.GR"});
   ASSERT_EQ(c.trouble(), "");
-  EXPECT_EQ(c.code, 0);
-  EXPECT_NE(c.out.find(" errors in "), std::string::npos) << c.out;
+  EXPECT_EQ(c.code, 12);
+  EXPECT_NE(c.out.find(".LRS cannot be written\n"), std::string::npos) << c.out;
   std::string deep(5000, 'p');
   Outcome p = run_tavo(d.path(), {deep + ".LRS", "T.TXT"});
   ASSERT_EQ(p.trouble(), "");

@@ -2,12 +2,15 @@
 // write succeeded, never leaving a temporary or half-written file behind.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "support/u.h"
 #include "test_files.h"
@@ -113,12 +116,149 @@ TEST(Output, TargetsThatCannotBeWritten) {
   EXPECT_EQ(tavo::u_out_open(&o, dir.file("plain/x").c_str(), false), 2);
   EXPECT_EQ(tavo::u_out_open(&o, "", false), 2);
   EXPECT_EQ(tavo::u_out_open(&o, nullptr, false), 2);
-  // A directory in the target's place: refused when committing, nothing left behind.
-  ASSERT_EQ(tavo::u_out_open(&o, dir.file("sub").c_str(), false), 0);
-  std::fputs("text\n", o.f);
-  EXPECT_EQ(tavo::u_out_close(&o), 2);
+  // A directory in the target's place: refused at open, nothing left behind.
+  EXPECT_EQ(tavo::u_out_open(&o, dir.file("sub").c_str(), false), 2);
   EXPECT_EQ(dir_names(dir.path()), (std::set<std::string>{"plain", "sub"}));
   EXPECT_TRUE(dir_names(dir.file("sub")).empty());
+}
+
+// The kind of file at `path` without following a link (S_IFREG, S_IFLNK, ...); 0 when none.
+mode_t kind_of(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+}
+
+// The null device (1, 3) or the full one (1, 7): as root a node of its own in `dir` (so that a
+// fault could never replace the machine's own /dev nodes), else the machine's, which this user
+// cannot replace. Empty when there is none.
+std::string device(const ScratchDir& dir, const char* name, unsigned minor) {
+  std::string own = dir.file(name);
+  if (::geteuid() == 0) {
+    return ::mknod(own.c_str(), S_IFCHR | 0666, ::makedev(1, minor)) == 0 ? own : "";
+  }
+  std::string machine = std::string("/dev/") + name;
+  return kind_of(machine) == S_IFCHR ? machine : "";
+}
+
+// A device is written in place and stays the device: the null device takes the bytes, the full
+// one refuses them at the close (nothing to roll back, but the failure is reported).
+TEST(Output, DevicesAreWrittenInPlace) {
+  ScratchDir dir;
+  struct Row {
+    int line;
+    std::string device;
+    int32_t closed;
+  } rows[] = {
+      {__LINE__, device(dir, "null", 3), 0},
+      {__LINE__, device(dir, "full", 7), 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    if (row.device.empty()) GTEST_SKIP() << "no such device here";
+    for (bool append : {false, true}) {
+      U_OUT o;
+      ASSERT_EQ(tavo::u_out_open(&o, row.device.c_str(), append), 0);
+      EXPECT_TRUE(o.in_place);
+      for (int i = 0; i < 2000; ++i) std::fputs("0123456789\n", o.f);
+      EXPECT_EQ(tavo::u_out_close(&o, true), row.closed);
+      EXPECT_EQ(kind_of(row.device), static_cast<mode_t>(S_IFCHR));
+      for (const std::string& name : dir_names(dir.path())) {
+        EXPECT_TRUE(name == "null" || name == "full") << name;  // no temporary file
+      }
+    }
+  }
+}
+
+// A FIFO stays a FIFO: with a reader it gets the bytes, without one the open is refused at once
+// instead of waiting for a reader that may never come.
+TEST(Output, AFifoIsWrittenInPlaceOrRefusedWithoutAReader) {
+  ScratchDir dir;
+  std::string t = dir.file("pipe.PRS");
+  ASSERT_EQ(::mkfifo(t.c_str(), 0600), 0);
+  U_OUT o;
+  EXPECT_EQ(tavo::u_out_open(&o, t.c_str(), false), 2);
+  int reader = ::open(t.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_EQ(tavo::u_out_open(&o, t.c_str(), false), 0);
+  std::fputs("through the pipe\n", o.f);
+  EXPECT_EQ(tavo::u_out_close(&o), 0);
+  char buf[64] = {};
+  EXPECT_EQ(::read(reader, buf, sizeof buf), 17);
+  EXPECT_STREQ(buf, "through the pipe\n");
+  ::close(reader);
+  EXPECT_EQ(kind_of(t), static_cast<mode_t>(S_IFIFO));
+  EXPECT_EQ(dir_names(dir.path()), (std::set<std::string>{"pipe.PRS"}));
+}
+
+// A symbolic link stays a link and the file it leads to is replaced whole: a link in the same
+// directory, one into another directory (its temporary file goes there), a chain of two, and a
+// dangling link, which creates its file as an ordinary open would. A loop is refused.
+TEST(Output, SymbolicLinksStayAndTheirFilesAreReplaced) {
+  ScratchDir dir;
+  ASSERT_EQ(::mkdir(dir.file("sub").c_str(), 0700), 0);
+  struct Row {
+    int line;
+    const char* link;
+    const char* to;  // as the link holds it
+    const char* real;
+  } rows[] = {
+      {__LINE__, "near.LRS", "real.LRS", "real.LRS"},
+      {__LINE__, "far.LRS", "sub/far.LRS", "sub/far.LRS"},
+      {__LINE__, "sub/back.LR", "../near.LRS", "real.LRS"},
+      {__LINE__, "dangling.LR", "sub/new.LR", "sub/new.LR"},
+  };
+  write_file(dir.file("real.LRS"), "old\n");
+  write_file(dir.file("sub/far.LRS"), "old\n");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    ASSERT_EQ(::symlink(row.to, dir.file(row.link).c_str()), 0);
+    for (bool append : {false, true}) {
+      U_OUT o;
+      ASSERT_EQ(tavo::u_out_open(&o, dir.file(row.link).c_str(), append), 0);
+      std::fputs("new\n", o.f);
+      EXPECT_EQ(tavo::u_out_close(&o, true), 0);
+    }
+    EXPECT_EQ(kind_of(dir.file(row.link)), static_cast<mode_t>(S_IFLNK));
+    EXPECT_EQ(read_file(dir.file(row.real)), "new\nnew\n");
+    write_file(dir.file(row.real), "old\n");
+  }
+  EXPECT_EQ(dir_names(dir.path()), (std::set<std::string>{"dangling.LR", "far.LRS", "near.LRS",
+                                                           "real.LRS", "sub"}));
+  EXPECT_EQ(dir_names(dir.file("sub")), (std::set<std::string>{"back.LR", "far.LRS", "new.LR"}));
+  ASSERT_EQ(::symlink("loop2", dir.file("loop1").c_str()), 0);
+  ASSERT_EQ(::symlink("loop1", dir.file("loop2").c_str()), 0);
+  U_OUT o;
+  EXPECT_EQ(tavo::u_out_open(&o, dir.file("loop1").c_str(), false), 2);
+}
+
+// The watch lists the targets that do not hold what was meant for them: a failed open, a
+// discarded file, a failed close; a later good write of the same name takes it off again.
+TEST(Output, TheWatchListsWhatWasNotWritten) {
+  ScratchDir dir;
+  std::vector<std::string> failed;
+  tavo::u_out_watch(&failed);
+  std::string missing = dir.file("none/x"), dropped = dir.file("d"), good = dir.file("g");
+  U_OUT o;
+  EXPECT_EQ(tavo::u_out_open(&o, missing.c_str(), false), 2);
+  ASSERT_EQ(tavo::u_out_open(&o, dropped.c_str(), false), 0);
+  tavo::u_out_discard(&o);
+  ASSERT_EQ(tavo::u_out_open(&o, good.c_str(), false), 0);
+  EXPECT_EQ(tavo::u_out_close(&o), 0);
+  std::string full = device(dir, "full", 7);
+  if (!full.empty()) {
+    ASSERT_EQ(tavo::u_out_open(&o, full.c_str(), false), 0);
+    std::fputs("x", o.f);
+    EXPECT_EQ(tavo::u_out_close(&o), 2);
+    EXPECT_EQ(failed.back(), full);
+    failed.pop_back();
+  }
+  EXPECT_EQ(failed, (std::vector<std::string>{missing, dropped}));
+  ASSERT_EQ(tavo::u_out_open(&o, dropped.c_str(), false), 0);
+  EXPECT_EQ(tavo::u_out_close(&o), 0);
+  EXPECT_EQ(failed, std::vector<std::string>{missing});
+  tavo::u_out_watch(nullptr);
+  EXPECT_EQ(tavo::u_out_open(&o, missing.c_str(), false), 2);
+  EXPECT_EQ(failed, std::vector<std::string>{missing});
 }
 
 // A write that fails half-way (the file-size limit stands in for a full disk) is detected: the
