@@ -1,0 +1,108 @@
+// A client of the public interface (tavo/tavo.hpp) written as a user writes it: the table
+// loaded with Table::load, the text read into a string and parsed with table.parse(text), then
+// a pre-order walk over children() with name() and text() that computes the peers' checksum
+// (../shared/peers/README.md). Prints the node count and the checksum in the peers' form, and
+// the time of each step on standard error.
+//
+//   bench_client TABLE.LRS TEXT
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tavo/tavo.hpp"
+
+namespace {
+
+uint64_t fnv(std::string_view s) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (char ch : s) h = (h ^ static_cast<unsigned char>(ch)) * 0x100000001b3ull;
+  return h;
+}
+
+struct Sum {
+  uint64_t nodes = 0;
+  uint64_t hash = 0xcbf29ce484222325ull;
+  void mix(uint64_t x) { hash = (hash ^ x) * 0x100000001b3ull; }
+};
+
+// The walk keeps the open children ranges on a stack of its own, so any depth is walked.
+Sum checksum(tavo::Node root) {
+  Sum s;
+  struct Open {
+    tavo::Children::iterator at, end;
+  };
+  std::vector<Open> open;
+  auto enter = [&](tavo::Node n) {
+    ++s.nodes;
+    s.mix(fnv(n.name()));
+    if (n.is_string()) s.mix(fnv(n.text()));
+    tavo::Children c = n.children();
+    open.push_back({c.begin(), c.end()});
+  };
+  enter(root);
+  while (!open.empty()) {
+    Open& top = open.back();
+    if (top.at == top.end) {
+      s.mix(')');
+      open.pop_back();
+      continue;
+    }
+    tavo::Node n = *top.at;
+    ++top.at;
+    enter(n);
+  }
+  return s;
+}
+
+double since(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: bench_client TABLE.LRS TEXT\n");
+    return 2;
+  }
+  auto t0 = std::chrono::steady_clock::now();
+  auto r = tavo::Table::load(argv[1]);
+  if (!r) {
+    std::fprintf(stderr, "%s\n", r.error.c_str());
+    return 2;
+  }
+  auto t1 = std::chrono::steady_clock::now();
+  std::ifstream in(argv[2], std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "%s cannot be read\n", argv[2]);
+    return 2;
+  }
+  std::ostringstream all;
+  all << in.rdbuf();
+  std::string text = std::move(all).str();
+  double read_s = since(t1);
+  auto t2 = std::chrono::steady_clock::now();
+  tavo::Tree tree = r.table->parse(text);
+  double parse_s = since(t2);
+  if (!tree.ok()) {
+    const tavo::ParseError& e = tree.error();
+    std::printf("%s:%lld:%lld: the parse failed\n", argv[2], static_cast<long long>(e.line),
+                static_cast<long long>(e.column));
+    return 1;
+  }
+  auto t3 = std::chrono::steady_clock::now();
+  Sum s = checksum(tree.root());
+  double walk_s = since(t3);
+  std::printf("nodes %llu checksum %016llx\n", static_cast<unsigned long long>(s.nodes),
+              static_cast<unsigned long long>(s.hash));
+  std::fprintf(stderr, "load %.3f s read %.3f s parse %.3f s walk %.3f s\n",
+               std::chrono::duration<double>(t1 - t0).count(), read_s, parse_s, walk_s);
+  return 0;
+}
