@@ -1075,14 +1075,21 @@ void lr_parse_open_n(LR_P** P, LR2* lr, const char* text, size_t length, const c
   lr_file_path(path, &p->path, p->m);
   lr_file_name(nullptr, p->path, lr->name, ".PRS", &p->parse, p->m);
   lr_file_name(nullptr, p->path, lr->name, ".ERR", &p->error, p->m);
-  const char* c = lr__skip(p, &p->space, p->text, lr__plain(lr));
-  LR_RUN r{lr->start_state, c, c, bp_shift_primary, 0, true, false};
+  LR2_S* S = nullptr;
+  const char* c = nullptr;
+  if (!lr_parse_whole(p, &S, &c)) lr_parse_failed(p, S, c);
+}
+
+bool lr_parse_whole(LR_P* p, LR2_S** S, const char** c) {
+  const LR2* lr = p->lr;
+  const char* at = lr__skip(p, &p->space, p->text, lr__plain(lr));
+  LR_RUN r{lr->start_state, at, at, bp_shift_primary, 0, true, false};
   (void)lr_parse_run(p, &r, nullptr);
-  if (lr_parse_accepted(p, r.c)) {
-    p->parse_tree = p->current->pt;
-  } else {
-    lr_parse_failed(p, r.S, r.c);
-  }
+  *S = r.S;
+  *c = r.c;
+  if (!lr_parse_accepted(p, r.c)) return false;
+  p->parse_tree = p->current->pt;
+  return true;
 }
 
 }  // namespace tavo

@@ -265,6 +265,12 @@ void lr_parse_open(LR_P** P, LR2* lr, const char* text, const char* path, int64_
 void lr_parse_open_n(LR_P** P, LR2* lr, const char* text, size_t length, const char* path,
                      int64_t stack_size);
 
+// Runs the whole parse of a record made by lr_parse_create, without a hook and without a
+// report: true when the text was accepted (`parse_tree` set). Else false with `*S` and `*c` the
+// state and the scan position at which the parse stopped; the failure is not recorded (the
+// caller does, e.g. with lr_parse_failed). `V` and `T` are left to be built on demand.
+[[nodiscard]] bool lr_parse_whole(LR_P* p, LR2_S** S, const char** c);
+
 // Closes the stack area, then the parse area (which holds `p`). Null is ignored.
 void lr_parse_free(LR_P* p);
 

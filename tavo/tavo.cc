@@ -68,15 +68,18 @@ struct PositionTable {
 
 struct TreeData {
   std::shared_ptr<LR2> table;              // keeps the table alive: the nodes point into it
-  std::unique_ptr<char[]> text;            // the text parsed (NUL-terminated copy)
-  size_t length = 0;                       // its bytes before the terminating NUL
-  LR_P* p = nullptr;                       // the parse record
+  char* file = nullptr;                    // the text read by parse_file (a data string of
+                                           // u_load_ds); null when the text is elsewhere
+  LR_P* p = nullptr;                       // the parse record; its `text` is the text parsed
   ParseError error;                        // filled after a failed parse
   mutable std::once_flag placed;           // the position table is built once
   mutable PositionTable<uint32_t> narrow;  // lines and columns are at most the length + 1
   mutable PositionTable<int64_t> wide;     // used instead for a text of 4 GiB or more
 
-  ~TreeData() { lr_parse_free(p); }
+  ~TreeData() {
+    lr_parse_free(p);
+    u_free_ds(file);
+  }
 
   void put(const LR_PT* pt, int64_t line, int64_t column) const {
     if (wide.slots.empty()) {
@@ -105,7 +108,7 @@ struct TreeData {
     if (root == nullptr) return;
     uint64_t nodes = static_cast<uint64_t>(p->pts > 0 ? p->pts : 1);
     uint64_t slots = nodes + nodes / 3 + 1;
-    if (length < UINT32_MAX) {
+    if (static_cast<uint64_t>(p->end - p->text) < UINT32_MAX) {
       narrow.slots.assign(slots, {nullptr, 0, 0});
     } else {
       wide.slots.assign(slots, {nullptr, 0, 0});
@@ -150,14 +153,12 @@ namespace {
 
 using detail::TreeData;
 
-// The error procedure of a Tree's parse: records the failure as lr_bp_error does and fills the
-// expected symbols, but writes no report.
-void tavo__failed(LR_BPT* bpt) {
-  LR_P* p = bpt->bp->lp;
-  if (p == nullptr) return;
-  p->error_state = bpt->S;
+// Records the failure of a Tree's parse at state `S` and position `c` as the engine does, and
+// fills the expected symbols, but writes no report.
+void tavo__failed(LR_P* p, LR2_S* S, const char* c) {
+  p->error_state = S;
   ++p->errors;
-  p->error_text = bpt->c;
+  p->error_text = c;
   lr_expected(p);
 }
 
@@ -249,6 +250,23 @@ Table::Result tavo__failure(Failure why, std::string error) {
   return r;
 }
 
+// The whole parse of the `length` bytes at `text` (a NUL follows them), copied into the parse
+// area when `copy`; `file` is the data string that holds the text, handed to the Tree.
+std::unique_ptr<TreeData> tavo__parse(const std::shared_ptr<LR2>& table, const char* text,
+                                      size_t length, bool copy, char* file) {
+  auto d = std::make_unique<TreeData>();
+  d->table = table;
+  d->file = file;
+  d->p = lr_parse_create(table.get(), text, length, copy, LR_STACK_SIZE);
+  LR2_S* S = nullptr;
+  const char* c = nullptr;
+  if (!lr_parse_whole(d->p, &S, &c)) {
+    tavo__failed(d->p, S, c);
+    tavo__describe_error(d.get());
+  }
+  return d;
+}
+
 }  // namespace
 
 // --- Table ---
@@ -328,22 +346,20 @@ Table::Result Table::compile(std::string_view grammar, const CompileOptions& opt
 }
 
 Tree Table::parse(std::string_view text) const {
-  auto d = std::make_unique<TreeData>();
-  d->table = table_;
-  d->length = text.size();
-  d->text.reset(new char[text.size() + 1]);
-  if (!text.empty()) std::memcpy(d->text.get(), text.data(), text.size());
-  d->text[text.size()] = '\0';
-  // The stepping interface with an error procedure of its own: the engine's whole parse would
-  // write the error report of a failed parse.
-  LR_BP* bp = lr_bp_create(table_.get());
-  bp->bpt_err->cmd = tavo__failed;
-  LR_BPT* b = lr_bp_start(bp, d->text.get(), d->length);
-  while (!b->iseof && !b->iserr) b = lr_bp_next(b);
-  d->p = bp->lp;
-  m_free_area(bp);  // the record's block only: the table stays with its owners
-  if (d->p->errors != 0) tavo__describe_error(d.get());
-  return Tree(std::move(d));
+  return Tree(tavo__parse(table_, text.empty() ? "" : text.data(), text.size(), true, nullptr));
+}
+
+Tree Table::parse_in_place(const std::string& text) const {
+  return Tree(tavo__parse(table_, text.c_str(), text.size(), false, nullptr));
+}
+
+std::optional<Tree> Table::parse_file(const std::string& path) const {
+  if (path.find('\0') != std::string::npos) return std::nullopt;
+  size_t length = 0;
+  std::unique_ptr<char, void (*)(char*)> file(u_load_ds(path.c_str(), &length), u_free_ds);
+  if (file == nullptr) return std::nullopt;
+  const char* text = file.get();
+  return Tree(tavo__parse(table_, text, length, false, file.release()));
 }
 
 std::string_view Table::name() const noexcept {
@@ -381,7 +397,9 @@ size_t Tree::size() const noexcept {
 }
 
 std::string_view Tree::text() const noexcept {
-  return data_ != nullptr ? std::string_view(data_->text.get(), data_->length) : "";
+  if (data_ == nullptr) return "";
+  const LR_P* p = data_->p;
+  return std::string_view(p->text, static_cast<size_t>(p->end - p->text));
 }
 
 const ParseError& Tree::error() const noexcept {

@@ -10,7 +10,8 @@
 //
 // Ownership. A Table shares one read-only compact table between its copies and every Tree
 // parsed with it: the table lives until the last of them is gone. A Tree owns its parse (the
-// nodes, the interned strings, a copy of the text) and releases it in its destructor. A Node is
+// nodes, the interned strings, a copy of the text unless it was parsed in place) and releases
+// it in its destructor. A Node is
 // a view (two pointers) that is valid while its Tree lives.
 //
 // Threads. Table::parse may be called by any number of threads at once on one Table (or on
@@ -254,7 +255,8 @@ class Tree {
   // The nodes made by the parse (after a success: the nodes of the tree, the collapsed ones
   // included).
   size_t size() const noexcept;
-  // The text parsed (the tree's own copy).
+  // The text parsed: the tree's own copy (parse, parse_file) or the caller's string
+  // (parse_in_place).
   std::string_view text() const noexcept;
   // Where and why the parse stopped; all zero and empty after a successful parse.
   const ParseError& error() const noexcept;
@@ -287,8 +289,18 @@ class Table {
   static Result compile(std::string_view grammar, const CompileOptions& options = {});
 
   // Parses `text` (any bytes; a NUL byte is an ordinary character on which the parse fails).
-  // Writes no file. Thread-safe.
+  // The Tree keeps a copy of the text. Writes no file. Thread-safe.
   Tree parse(std::string_view text) const;
+  // Parses the caller's string where it stands, without a copy: the Tree, its Nodes and every
+  // view taken from them read the string's bytes, so the string must outlive the Tree and must
+  // not be changed (nor assigned, appended to or moved from) while the Tree lives.
+  Tree parse_in_place(const std::string& text) const;
+  Tree parse_in_place(std::string&&) const = delete;  // a temporary would not outlive the Tree
+  // Reads the file at `path` into the Tree and parses it, without a further copy: the text is
+  // read as the program reads a text file (a carriage return before a line feed is dropped).
+  // No value when the file cannot be opened or read, or when the name holds a NUL
+  // byte. Thread-safe.
+  std::optional<Tree> parse_file(const std::string& path) const;
 
   std::string_view name() const noexcept;   // the grammar's name
   std::string_view title() const noexcept;  // its title; empty when it has none
