@@ -5,6 +5,7 @@
 // the time of each step on standard error.
 //
 //   bench_client TABLE.LRS TEXT
+//   TAVO_WALK=preorder   the walk over tree.nodes() with depth() instead of children()
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -28,37 +29,53 @@ uint64_t fnv(std::string_view s) {
 
 struct Sum {
   uint64_t nodes = 0;
-  uint64_t hash = 0xcbf29ce484222325ull;
-  void mix(uint64_t x) { hash = (hash ^ x) * 0x100000001b3ull; }
+  uint64_t hash = 0;
 };
+
+uint64_t mix(uint64_t h, uint64_t x) { return (h ^ x) * 0x100000001b3ull; }
 
 // The walk keeps the open children ranges on a stack of its own, so any depth is walked.
 Sum checksum(tavo::Node root) {
-  Sum s;
-  struct Open {
-    tavo::Children::iterator at, end;
-  };
-  std::vector<Open> open;
-  auto enter = [&](tavo::Node n) {
-    ++s.nodes;
-    s.mix(fnv(n.name()));
-    if (n.is_string()) s.mix(fnv(n.text()));
-    tavo::Children c = n.children();
-    open.push_back({c.begin(), c.end()});
-  };
-  enter(root);
-  while (!open.empty()) {
-    Open& top = open.back();
-    if (top.at == top.end) {
-      s.mix(')');
+  uint64_t h = 0xcbf29ce484222325ull;
+  uint64_t nodes = 0;
+  std::vector<std::pair<tavo::Children::iterator, tavo::Children::iterator>> open;
+  tavo::Node n = root;
+  for (;;) {
+    ++nodes;
+    h = mix(h, fnv(n.name()));
+    if (n.is_string()) h = mix(h, fnv(n.text()));
+    tavo::Children children = n.children();
+    open.emplace_back(children.begin(), children.end());
+    for (;;) {
+      if (open.empty()) return {nodes, h};
+      auto& [at, end] = open.back();
+      if (at != end) {
+        n = *at++;
+        break;
+      }
+      h = mix(h, ')');
       open.pop_back();
-      continue;
     }
-    tavo::Node n = *top.at;
-    ++top.at;
-    enter(n);
   }
-  return s;
+}
+
+// The same checksum from the pre-order range: the depth says how many subtrees close before
+// each node.
+Sum checksum_preorder(const tavo::Tree& tree) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  uint64_t nodes = 0;
+  int64_t depth = -1;
+  auto all = tree.nodes();
+  for (auto it = all.begin(); it != all.end(); ++it) {
+    for (int64_t d = it.depth(); depth >= d; --depth) h = mix(h, ')');
+    depth = it.depth();
+    tavo::Node n = *it;
+    ++nodes;
+    h = mix(h, fnv(n.name()));
+    if (n.is_string()) h = mix(h, fnv(n.text()));
+  }
+  for (; depth >= 0; --depth) h = mix(h, ')');
+  return {nodes, h};
 }
 
 double since(std::chrono::steady_clock::time_point t0) {
@@ -98,7 +115,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   auto t3 = std::chrono::steady_clock::now();
-  Sum s = checksum(tree.root());
+  const char* walk = std::getenv("TAVO_WALK");
+  Sum s = walk != nullptr && std::strcmp(walk, "preorder") == 0 ? checksum_preorder(tree)
+                                                                 : checksum(tree.root());
   double walk_s = since(t3);
   std::printf("nodes %llu checksum %016llx\n", static_cast<unsigned long long>(s.nodes),
               static_cast<unsigned long long>(s.hash));

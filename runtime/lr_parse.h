@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "lr/lr2.h"
 #include "support/m.h"
@@ -80,6 +81,24 @@ inline const char* lr_pt_name(const LR_PT* pt) { return pt->rc ? lr_pt_named(pt)
 // A string node's text (interned: equal texts share one copy, NUL-terminated); null otherwise.
 inline const char* lr_pt_text(const LR_PT* pt) {
   return pt->rc && lr_pt_named(pt)->string ? static_cast<const char*>(pt->x) : nullptr;
+}
+// note [text length]: the engine's interned copy of a text is preceded by its length, four
+// bytes in host order (UINT32_MAX for a text of 4 GiB or more, which is then measured), so that
+// a view of the text needs no strlen. Texts of nodes built by hand have no such length.
+inline constexpr size_t LR_TEXT_LENGTH_BYTES = sizeof(uint32_t);
+// The length of a string node's text (the node made by the engine); 0 for any other node.
+inline size_t lr_pt_text_size(const LR_PT* pt) {
+  const char* t = lr_pt_text(pt);
+  if (t == nullptr) return 0;
+  uint32_t n;
+  std::memcpy(&n, t - LR_TEXT_LENGTH_BYTES, sizeof n);
+  return n < UINT32_MAX ? n : std::strlen(t);
+}
+// The length of the node's name (lr_pt_name); 0 when it has none.
+inline size_t lr_pt_name_size(const LR_PT* pt) {
+  if (pt->rc == nullptr || lr_pt_named(pt)->k == nullptr) return 0;
+  uint32_t n = lr_pt_named(pt)->kn;
+  return n < UINT32_MAX ? n : std::strlen(lr_pt_named(pt)->k);
 }
 inline LR2_RC* lr_pt_rc(const LR_PT* pt) { return pt->rc; }
 inline int32_t lr_pt_chars(const LR_PT* pt) { return pt->chars; }

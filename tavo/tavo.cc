@@ -182,21 +182,6 @@ void tavo__describe_error(TreeData* d) {
   }
 }
 
-// note [shown nodes]: the views show every node but the collapsing ones (lr_pt_collapses,
-// note [collapse] in lr/lr2_codec.h), each replaced by the node shown in its place below it;
-// a table without COLLAPSE shows every node. The next node shown beside `pt` (a node shown)
-// below the same shown parent: the next sibling of `pt`, else of the collapsing nodes that
-// `pt` stands in for; null when there is none, or at the real root `root`.
-LR_PT* tavo__next_shown(const LR_PT* root, const LR_PT* pt) {
-  for (;;) {
-    if (pt == root) return nullptr;
-    if (LR_PT* next = lr_pt_next(pt)) return lr_pt_shown(next);
-    const LR_PT* up = lr_pt_up(pt);
-    if (up == nullptr || !lr_pt_collapses(up)) return nullptr;
-    pt = up;
-  }
-}
-
 std::shared_ptr<LR2> tavo__share(LR2* t) { return std::shared_ptr<LR2>(t, lr2_free); }
 
 // "Line 12  : 0013 text" or "Global   : 0101 text"; other lines are headers, or continue the
@@ -422,31 +407,9 @@ LR_P* Tree::raw() const noexcept { return data_ != nullptr ? data_->p : nullptr;
 
 // --- Node ---
 
-std::string_view Node::name() const noexcept {
-  const char* k = pt_ != nullptr ? lr_pt_name(pt_) : nullptr;
-  return k != nullptr ? k : "";
-}
-
 std::string_view Node::symbol() const noexcept {
   const LR2_RC* rc = pt_ != nullptr ? lr_pt_rc(pt_) : nullptr;
   return rc != nullptr && rc->nt != nullptr ? rc->nt->name : "";
-}
-
-int32_t Node::symbol_id() const noexcept {
-  const LR2_RC* rc = pt_ != nullptr ? lr_pt_rc(pt_) : nullptr;
-  return rc != nullptr && rc->nt != nullptr ? rc->nt->nts : -1;
-}
-
-std::string_view Node::text() const noexcept {
-  const char* t = pt_ != nullptr ? lr_pt_text(pt_) : nullptr;
-  return t != nullptr ? t : "";
-}
-
-bool Node::is_string() const noexcept { return pt_ != nullptr && lr_pt_text(pt_) != nullptr; }
-
-bool Node::ignored() const noexcept {
-  const LR2_RC* rc = pt_ != nullptr ? lr_pt_rc(pt_) : nullptr;
-  return rc == nullptr || rc->ignore;
 }
 
 Position Node::position() const {
@@ -470,54 +433,6 @@ Node Node::parent() const noexcept {
     if (q == nullptr) return Node();
     if (!lr_pt_collapses(q)) return Node(tree_, q);
   }
-}
-
-Node Node::first_child() const noexcept {
-  return pt_ != nullptr ? Node(tree_, lr_pt_shown(lr_pt_first(pt_))) : Node();
-}
-
-Node Node::next_sibling() const noexcept {
-  if (pt_ == nullptr) return Node();
-  LR_PT* n = tavo__next_shown(tree_->p->parse_tree, pt_);
-  return n != nullptr ? Node(tree_, n) : Node();
-}
-
-// --- Ranges ---
-
-Node Children::iterator::operator*() const noexcept { return Node(tree_, pt_); }
-
-Children::iterator& Children::iterator::operator++() noexcept {
-  pt_ = tavo__next_shown(tree_->p->parse_tree, pt_);
-  return *this;
-}
-
-Children::iterator Children::begin() const noexcept {
-  return iterator(tree_, parent_ != nullptr ? lr_pt_shown(lr_pt_first(parent_)) : nullptr);
-}
-
-Node Preorder::iterator::operator*() const noexcept { return Node(tree_, pt_); }
-
-// Down to the first child, else on to the next sibling of the nearest node up to the start
-// node that has one. The climb asks only last children for their parent, which costs no walk
-// over siblings. Collapsing nodes are passed over (note [shown nodes]): going down and along,
-// to the node shown in their place; going up, a collapsing node stands at the depth of the
-// node it stands in for, so only the others count a level.
-Preorder::iterator& Preorder::iterator::operator++() noexcept {
-  if (LR_PT* first = lr_pt_first(pt_)) {
-    pt_ = lr_pt_shown(first);
-    ++depth_;
-    return *this;
-  }
-  while (pt_ != top_) {
-    if (LR_PT* next = lr_pt_next(pt_)) {
-      pt_ = lr_pt_shown(next);
-      return *this;
-    }
-    pt_ = lr_pt_up(pt_);  // the last child: its sibling word holds the parent
-    if (!lr_pt_collapses(pt_)) --depth_;
-  }
-  pt_ = nullptr;
-  return *this;
 }
 
 }  // namespace tavo
