@@ -6,6 +6,7 @@
 //
 //   bench_client TABLE.LRS TEXT
 //   TAVO_WALK=preorder   the walk over tree.nodes() with depth() instead of children()
+//   TAVO_CLIENT=file     the text parsed with table.parse_file (no string, no copy of it)
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -95,18 +97,33 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", r.error.c_str());
     return 2;
   }
+  const char* how = std::getenv("TAVO_CLIENT");
+  const bool from_file = how != nullptr && std::strcmp(how, "file") == 0;
   auto t1 = std::chrono::steady_clock::now();
-  std::ifstream in(argv[2], std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "%s cannot be read\n", argv[2]);
-    return 2;
+  std::string text;
+  if (!from_file) {
+    std::ifstream in(argv[2], std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "%s cannot be read\n", argv[2]);
+      return 2;
+    }
+    std::ostringstream all;
+    all << in.rdbuf();
+    text = std::move(all).str();
   }
-  std::ostringstream all;
-  all << in.rdbuf();
-  std::string text = std::move(all).str();
   double read_s = since(t1);
   auto t2 = std::chrono::steady_clock::now();
-  tavo::Tree tree = r.table->parse(text);
+  std::optional<tavo::Tree> parsed;
+  if (from_file) {
+    parsed = r.table->parse_file(argv[2]);
+    if (!parsed) {
+      std::fprintf(stderr, "%s cannot be read\n", argv[2]);
+      return 2;
+    }
+  } else {
+    parsed = r.table->parse(text);
+  }
+  const tavo::Tree& tree = *parsed;
   double parse_s = since(t2);
   if (!tree.ok()) {
     const tavo::ParseError& e = tree.error();

@@ -15,6 +15,8 @@
 #   PIN="12"        processors to run on (taskset; one processor for a one-processor run),
 #                   default none
 #   PEERS=...       the peers' folder (default ../shared/peers beside the checkout)
+#   TOOLS=1         also the program: `tavo --check` and `tavo --tree=json` (output to
+#                   /dev/null, so its writing is counted but no disk)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/deps.sh"
@@ -49,7 +51,7 @@ done
 # One timed run: wall seconds (to the microsecond), CPU seconds (user + system) and peak KiB.
 timed() {
   local t0=$EPOCHREALTIME
-  /usr/bin/time -f "%U %S %M" -o "$work/time" "${pin[@]}" "$@" >"$work/out" 2>/dev/null || true
+  /usr/bin/time -f "%U %S %M" -o "$work/time" "${pin[@]}" "$@" >/dev/null 2>/dev/null || true
   local t1=$EPOCHREALTIME
   read -r u sy m <"$work/time"
   echo "$(awk -v a="$t0" -v b="$t1" -v u="$u" -v s="$sy" 'BEGIN { printf "%.6f %.2f", b - a, u + s }') $m"
@@ -58,12 +60,16 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 
 # The programs, by key: the command before the text's name.
 progs=(engine client peer floor)
+[ -n "${TOOLS:-}" ] && progs=(engine client check tree peer floor)
 declare -A label=([engine]="TAVO engine (bench_parse)" [client]="TAVO public interface (bench_client)"
-                  [peer]="bison_LANG_arena" [floor]="floor")
+                  [check]="tavo --check" [tree]="tavo --tree=json" [peer]="bison_LANG_arena"
+                  [floor]="floor")
 command_of() {  # key lang table
   case $1 in
     engine) echo "env TAVO_CHECKSUM=1 $build/bench/bench_parse $3" ;;
     client) echo "$build/bench/bench_client $3" ;;
+    check) echo "$build/tavo --check $3" ;;
+    tree) echo "$build/tavo --tree=json $3" ;;
     peer) echo "$work/peers/bison_$2_arena" ;;
     floor) echo "$work/peers/floor" ;;
   esac
@@ -91,8 +97,8 @@ for size in $SIZES; do
     nodes[client]=$(awk '{ print $2 }' "$work/client.out")
     cc=$(awk '{ print $4 }' "$work/client.out")
     nodes[peer]=$pn
-    nodes[floor]=""
-    trees[peer]=""; trees[floor]=""
+    nodes[floor]=""; nodes[check]=""; nodes[tree]=""
+    trees[peer]=""; trees[floor]=""; trees[check]=""; trees[tree]=""
     trees[engine]="same"
     [ "${nodes[engine]}" = "$pn" ] && [ "$ec" = "$pc" ] || trees[engine]="DIFFER (${nodes[engine]} $ec)"
     trees[client]="same"
