@@ -122,7 +122,7 @@ struct TreeData {
         for (const LR_PT* w : waiting) put(w, begin.line, begin.column);
         waiting.clear();
         put(pt, begin.line, begin.column);
-        end = lr_pos_after(begin, t, t + std::strlen(t));
+        end = lr_pos_after(begin, t, t + lr_pt_text_size(pt));
       } else {
         waiting.push_back(pt);
       }
