@@ -1,5 +1,5 @@
 // The C++ interface (tavo/tavo.hpp) over the compact table (lr/lr2.h), the compile (lr/lr.h),
-// the stepping interface (runtime/lr_bp.h) and the parse tree (runtime/lr_parse.h).
+// and the parse engine with its tree (runtime/lr_parse.h).
 #include "tavo/tavo.hpp"
 
 #include <cstdio>
@@ -12,7 +12,6 @@
 #include "lr/lr2.h"
 #include "lr/lr2_skip.h"
 #include "lr/lr_print.h"
-#include "runtime/lr_bp.h"
 #include "runtime/lr_parse.h"
 #include "support/m.h"
 #include "support/u.h"

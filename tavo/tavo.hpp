@@ -21,7 +21,7 @@
 // Failures are results, not exceptions: Table::load and Table::compile return a Result that
 // holds the table or the reason why not; a failed parse is a Tree with ok() false and an
 // error(). Nothing here throws except std::bad_alloc when the C++ side (messages, the position
-// table, the text copy) cannot get memory, unless the program installed the project's new
+// table) cannot get memory, unless the program installed the project's new
 // handler (m_handle_new, support/m.h), and std::bad_optional_access from
 // Result::table.value() on a failed result. The engine's own memory and the compile end the
 // process with exit code 20 when the system refuses memory (note [one out-of-memory path] in
