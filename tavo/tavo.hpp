@@ -11,8 +11,7 @@
 // Ownership. A Table shares one read-only compact table between its copies and every Tree
 // parsed with it: the table lives until the last of them is gone. A Tree owns its parse (the
 // nodes, the interned strings, a copy of the text unless it was parsed in place) and releases
-// it in its destructor. A Node is
-// a view (two pointers) that is valid while its Tree lives.
+// it in its destructor. A Node is a view (two pointers) that is valid while its Tree lives.
 //
 // Threads. Table::parse may be called by any number of threads at once on one Table (or on
 // copies of it). A Tree may be read by several threads at once; the positions are computed once
@@ -21,8 +20,8 @@
 // Failures are results, not exceptions: Table::load and Table::compile return a Result that
 // holds the table or the reason why not; a failed parse is a Tree with ok() false and an
 // error(). Nothing here throws except std::bad_alloc when the C++ side (messages, the position
-// table) cannot get memory, unless the program installed the project's new
-// handler (m_handle_new, support/m.h), and std::bad_optional_access from
+// table) cannot get memory, unless the program installed the project's new handler
+// (m_handle_new, support/m.h), and std::bad_optional_access from
 // Result::table.value() on a failed result. The engine's own memory and the compile end the
 // process with exit code 20 when the system refuses memory (note [one out-of-memory path] in
 // support/m.h).
@@ -241,7 +240,7 @@ class Node {
   std::string_view name() const noexcept {
     return pt_ != nullptr ? std::string_view(lr_pt_name(pt_) ? lr_pt_name(pt_) : "",
                                              lr_pt_name_size(pt_))
-                          : std::string_view();
+                          : std::string_view("");
   }
   // The node's non terminal.
   std::string_view symbol() const noexcept;
@@ -254,7 +253,7 @@ class Node {
   // A string node's matched characters; empty for every other node.
   std::string_view text() const noexcept {
     const char* t = pt_ != nullptr ? lr_pt_text(pt_) : nullptr;
-    return t != nullptr ? std::string_view(t, lr_pt_text_size(pt_)) : std::string_view();
+    return t != nullptr ? std::string_view(t, lr_pt_text_size(pt_)) : std::string_view("");
   }
   bool is_string() const noexcept { return pt_ != nullptr && lr_pt_text(pt_) != nullptr; }
   // True when the grammar ignores the node's non terminal (reports do not show it).
