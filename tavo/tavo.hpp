@@ -351,7 +351,8 @@ class Table {
   Tree parse(std::string_view text) const;
   // Parses the caller's string where it stands, without a copy: the Tree, its Nodes and every
   // view taken from them read the string's bytes, so the string must outlive the Tree and must
-  // not be changed (nor assigned, appended to or moved from) while the Tree lives.
+  // not be changed (nor assigned, appended to or moved from) while the Tree lives. (A string,
+  // because the engine reads the NUL after the text.)
   Tree parse_in_place(const std::string& text) const;
   Tree parse_in_place(std::string&&) const = delete;  // a temporary would not outlive the Tree
   // Reads the file at `path` into the Tree and parses it, without a further copy: the text is
