@@ -117,7 +117,10 @@ int main(int argc, char** argv) {
                 mb / s, static_cast<long long>(p->pts), p->errors ? "FAILED" : "ok",
                 ru.ru_maxrss / 1024);
     if (std::getenv("TAVO_CHECKSUM") != nullptr && p->parse_tree != nullptr) {
-      std::printf(" checksum %016llx", static_cast<unsigned long long>(checksum(p->parse_tree)));
+      auto walk = std::chrono::steady_clock::now();
+      uint64_t h = checksum(p->parse_tree);
+      std::printf(" checksum %016llx walk %.3f s", static_cast<unsigned long long>(h),
+                  std::chrono::duration<double>(std::chrono::steady_clock::now() - walk).count());
     }
     std::printf("\n");
     if (p->errors) rc = 1;

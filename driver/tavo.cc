@@ -778,6 +778,30 @@ int32_t tavo_parse(const char* lr2f, const char* txtf) {
   return r;
 }
 
+namespace {
+
+// --check and --tree: the plain parse of the `n` bytes at `text`, without break points and
+// report names; a failure recorded as lr_bp_error records it, without the report file.
+void tavo__parse_for_tools(LR2* lr, TAVO_JOB* j, const char* text, size_t n) {
+  LR_P* p = lr_parse_create(lr, text, n, false, LR_STACK_SIZE);
+  p->box = j->o->utf8 ? 1 : 0;
+  LR2_S* S = nullptr;
+  const char* c = nullptr;
+  if (lr_parse_whole(p, &S, &c)) {
+    if (j->o->tree != TAVO_TREE_NONE) tavo_tree_print(p, j->file, j->o->tree, j->tree);
+  } else {
+    p->error_state = S;
+    ++p->errors;
+    p->error_text = c;
+    lr_expected(p);
+    tavo_check_print(p, j->file, j->err);
+    j->code = tavo__worse(j->code, TAVO_EXIT_REJECTED);
+  }
+  lr_parse_free(p);
+}
+
+}  // namespace
+
 int32_t tavo_parse_job(LR2* lr, TAVO_JOB* j) {
   size_t n = 0;
   char* g = j->o->binary ? tavo_load_bytes(j->file, &n) : u_load_ds(j->file, &n);
@@ -785,6 +809,11 @@ int32_t tavo_parse_job(LR2* lr, TAVO_JOB* j) {
     std::fputs(tavo__not_found, j->out);
     j->code = TAVO_EXIT_NOT_FOUND;
     return -1;
+  }
+  if (j->o->tree != TAVO_TREE_NONE || j->o->check) {
+    tavo__parse_for_tools(lr, j, g, n);
+    u_free_ds(g);
+    return 0;
   }
   LR_BP* bp = lr_bp_create(lr);
   bp->file = j->file;
@@ -803,11 +832,7 @@ void tavo_eof(LR_BPT* bpt) {
   LR_BP* bp = bpt->bp;
   TAVO_JOB* j = static_cast<TAVO_JOB*>(bp->user);
   tavo_out_names(j, bp->lp);
-  if (j->o->tree != TAVO_TREE_NONE) {
-    tavo_tree_print(bp->lp, j->file, j->o->tree, j->tree);
-  } else if (j->o->check) {
-    return;
-  } else if (lr_print_parse(bp->lp) == 0) {
+  if (lr_print_parse(bp->lp) == 0) {
     std::fprintf(j->out, "%s printed to %s\n", j->file, bp->lp->parse);
   } else {
     tavo__unwritten(j, bp->lp->parse);
@@ -817,17 +842,6 @@ void tavo_eof(LR_BPT* bpt) {
 void tavo_err(LR_BPT* bpt) {
   LR_BP* bp = bpt->bp;
   TAVO_JOB* j = static_cast<TAVO_JOB*>(bp->user);
-  if (j->o->tree != TAVO_TREE_NONE || j->o->check) {
-    // The failure as lr_bp_error records it, without the report file.
-    LR_P* p = bp->lp;
-    p->error_state = bpt->S;
-    ++p->errors;
-    p->error_text = bpt->c;
-    lr_expected(p);
-    tavo_check_print(p, j->file, j->err);
-    j->code = tavo__worse(j->code, TAVO_EXIT_REJECTED);
-    return;
-  }
   tavo_out_names(j, bp->lp);
   lr_bp_error(bpt);
   if (bp->lp->report == 0) {

@@ -134,12 +134,13 @@ LR* tavo_load(TAVO_COMPILE* c = nullptr);
 [[nodiscard]] int32_t tavo_parse(const char* lr2f, const char* txtf);
 
 // Parses the text of `j` with the loaded table `lr` (only read, so that parses on several threads
-// can share it), with its own stepping and parse records. Result as tavo_parse; `j->code` is
+// can share it), with its own parse record (and stepping record, when reports are written). Result as tavo_parse; `j->code` is
 // set, and the lines go to the job's streams. The table stays with the caller.
 int32_t tavo_parse_job(LR2* lr, TAVO_JOB* j);
 
-// Commands of the end-of-text and the error break points of the driver's parse; the stepping
-// record's `user` is the TAVO_JOB.
+// Commands of the end-of-text and the error break points of the driver's parse with reports
+// (without --check and --tree, which run the plain parse); the stepping record's `user` is the
+// TAVO_JOB.
 void tavo_eof(LR_BPT* bpt);
 void tavo_err(LR_BPT* bpt);
 

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "lr/lr2_codec.h"
 #include "support/m.h"
@@ -225,6 +226,8 @@ struct LR2_RCK {
   const LR2_RC* of;   // the component of the table that this record names
   const char* k;      // the node's name: the rule reduced, or the non terminal of a list node
   int32_t string;     // 1: the node is a string node (it holds a text, never children)
+  uint32_t kn;        // the length of `k` (0 when null), so that a view of the name needs no
+                      // strlen; UINT32_MAX for a longer one (then measured)
   LR2_RC* list;       // the named component of the list node that a repetition of this
                       // component starts (named after the non terminal); null when none
 };
@@ -321,6 +324,13 @@ void lr2_ready(LR2* lr);
 
 // Releases the engine form (lr2_free and lr_relocate do; the next lr2_prepare derives it anew).
 void lr2_unprepare(LR2* lr);
+
+// LR2_RCK::kn of the name `k`.
+inline uint32_t lr2_name_length(const char* k) {
+  if (k == nullptr) return 0;
+  size_t n = std::strlen(k);
+  return n < UINT32_MAX ? static_cast<uint32_t>(n) : UINT32_MAX;
+}
 
 // The named component for `rc` with name `k`, made in the set `m` (for nodes built by hand).
 LR2_RC* lr2_named_rc(M* m, const LR2_RC* rc, const char* k, bool string);

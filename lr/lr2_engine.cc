@@ -166,6 +166,7 @@ LR2_RC* lr2__named(lr2__engine* e, lr2__names* m, const LR2_RC* rc, const char* 
   if (apart) r->rc.collapse = 0;
   r->of = rc;
   r->k = k;
+  r->kn = lr2_name_length(k);
   r->string = string ? 1 : 0;
   e->named.push_back(r);
   m->emplace(key, &r->rc);
@@ -523,6 +524,7 @@ LR2_RC* lr2_named_rc(M* m, const LR2_RC* rc, const char* k, bool string) {
   if (rc != nullptr) r->rc = *rc;
   r->of = rc;
   r->k = k;
+  r->kn = lr2_name_length(k);
   r->string = string ? 1 : 0;
   return &r->rc;
 }

@@ -159,6 +159,16 @@ inline void lr__intern_ready(LR_P* p, const lr__key& k) {
   __builtin_prefetch(slots + (k.h & (static_cast<uint64_t>(p->string_slots) - 1)));
 }
 
+// The interned copy of the `n` bytes at `s`: NUL-terminated, after its length `n32` (note
+// [text length]).
+inline char* lr__text_copy(M* m, const char* s, size_t n, uint32_t n32) {
+  if (n > static_cast<size_t>(INT64_MAX / 2)) m_fatal_out_of_memory();
+  char* t = static_cast<char*>(m_alloc(m, static_cast<int64_t>(n) + 1 + LR_TEXT_LENGTH_BYTES));
+  std::memcpy(t, &n32, LR_TEXT_LENGTH_BYTES);
+  if (n) std::memcpy(t + LR_TEXT_LENGTH_BYTES, s, n);
+  return t + LR_TEXT_LENGTH_BYTES;
+}
+
 // The interned copy of the key's bytes (lr__intern_ready first).
 inline const char* lr__intern(LR_P* p, const lr__key& k) {
   const uint32_t n32 = k.n >= UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(k.n);
@@ -167,7 +177,7 @@ inline const char* lr__intern(LR_P* p, const lr__key& k) {
   for (uint64_t i = k.h & mask;; i = (i + 1) & mask) {
     lr__slot* q = slots + i;
     if (q->s == nullptr) {
-      char* copy = m_text(p->m, k.s, k.n);
+      char* copy = lr__text_copy(p->m, k.s, k.n, n32);
       *q = {copy, k.prefix, k.h, n32};
       ++p->string_count;
       return copy;
@@ -1075,14 +1085,21 @@ void lr_parse_open_n(LR_P** P, LR2* lr, const char* text, size_t length, const c
   lr_file_path(path, &p->path, p->m);
   lr_file_name(nullptr, p->path, lr->name, ".PRS", &p->parse, p->m);
   lr_file_name(nullptr, p->path, lr->name, ".ERR", &p->error, p->m);
-  const char* c = lr__skip(p, &p->space, p->text, lr__plain(lr));
-  LR_RUN r{lr->start_state, c, c, bp_shift_primary, 0, true, false};
+  LR2_S* S = nullptr;
+  const char* c = nullptr;
+  if (!lr_parse_whole(p, &S, &c)) lr_parse_failed(p, S, c);
+}
+
+bool lr_parse_whole(LR_P* p, LR2_S** S, const char** c) {
+  const LR2* lr = p->lr;
+  const char* at = lr__skip(p, &p->space, p->text, lr__plain(lr));
+  LR_RUN r{lr->start_state, at, at, bp_shift_primary, 0, true, false};
   (void)lr_parse_run(p, &r, nullptr);
-  if (lr_parse_accepted(p, r.c)) {
-    p->parse_tree = p->current->pt;
-  } else {
-    lr_parse_failed(p, r.S, r.c);
-  }
+  *S = r.S;
+  *c = r.c;
+  if (!lr_parse_accepted(p, r.c)) return false;
+  p->parse_tree = p->current->pt;
+  return true;
 }
 
 }  // namespace tavo

@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "lr/lr2.h"
 #include "support/m.h"
@@ -80,6 +81,24 @@ inline const char* lr_pt_name(const LR_PT* pt) { return pt->rc ? lr_pt_named(pt)
 // A string node's text (interned: equal texts share one copy, NUL-terminated); null otherwise.
 inline const char* lr_pt_text(const LR_PT* pt) {
   return pt->rc && lr_pt_named(pt)->string ? static_cast<const char*>(pt->x) : nullptr;
+}
+// note [text length]: the engine's interned copy of a text is preceded by its length, four
+// bytes in host order (UINT32_MAX for a text of 4 GiB or more, which is then measured), so that
+// a view of the text needs no strlen. Texts of nodes built by hand have no such length.
+inline constexpr size_t LR_TEXT_LENGTH_BYTES = sizeof(uint32_t);
+// The length of a string node's text (the node made by the engine); 0 for any other node.
+inline size_t lr_pt_text_size(const LR_PT* pt) {
+  const char* t = lr_pt_text(pt);
+  if (t == nullptr) return 0;
+  uint32_t n;
+  std::memcpy(&n, t - LR_TEXT_LENGTH_BYTES, sizeof n);
+  return n < UINT32_MAX ? n : std::strlen(t);
+}
+// The length of the node's name (lr_pt_name); 0 when it has none.
+inline size_t lr_pt_name_size(const LR_PT* pt) {
+  if (pt->rc == nullptr || lr_pt_named(pt)->k == nullptr) return 0;
+  uint32_t n = lr_pt_named(pt)->kn;
+  return n < UINT32_MAX ? n : std::strlen(lr_pt_named(pt)->k);
 }
 inline LR2_RC* lr_pt_rc(const LR_PT* pt) { return pt->rc; }
 inline int32_t lr_pt_chars(const LR_PT* pt) { return pt->chars; }
@@ -264,6 +283,12 @@ inline constexpr int64_t LR_STACK_SIZE = 1000;
 void lr_parse_open(LR_P** P, LR2* lr, const char* text, const char* path, int64_t stack_size);
 void lr_parse_open_n(LR_P** P, LR2* lr, const char* text, size_t length, const char* path,
                      int64_t stack_size);
+
+// Runs the whole parse of a record made by lr_parse_create, without a hook and without a
+// report: true when the text was accepted (`parse_tree` set). Else false with `*S` and `*c` the
+// state and the scan position at which the parse stopped; the failure is not recorded (the
+// caller does, e.g. with lr_parse_failed). `V` and `T` are left to be built on demand.
+[[nodiscard]] bool lr_parse_whole(LR_P* p, LR2_S** S, const char** c);
 
 // Closes the stack area, then the parse area (which holds `p`). Null is ignored.
 void lr_parse_free(LR_P* p);

@@ -1,5 +1,5 @@
 // The C++ interface (tavo/tavo.hpp) over the compact table (lr/lr2.h), the compile (lr/lr.h),
-// the stepping interface (runtime/lr_bp.h) and the parse tree (runtime/lr_parse.h).
+// and the parse engine with its tree (runtime/lr_parse.h).
 #include "tavo/tavo.hpp"
 
 #include <cstdio>
@@ -12,7 +12,6 @@
 #include "lr/lr2.h"
 #include "lr/lr2_skip.h"
 #include "lr/lr_print.h"
-#include "runtime/lr_bp.h"
 #include "runtime/lr_parse.h"
 #include "support/m.h"
 #include "support/u.h"
@@ -68,15 +67,18 @@ struct PositionTable {
 
 struct TreeData {
   std::shared_ptr<LR2> table;              // keeps the table alive: the nodes point into it
-  std::unique_ptr<char[]> text;            // the text parsed (NUL-terminated copy)
-  size_t length = 0;                       // its bytes before the terminating NUL
-  LR_P* p = nullptr;                       // the parse record
+  char* file = nullptr;                    // the text read by parse_file (a data string of
+                                           // u_load_ds); null when the text is elsewhere
+  LR_P* p = nullptr;                       // the parse record; its `text` is the text parsed
   ParseError error;                        // filled after a failed parse
   mutable std::once_flag placed;           // the position table is built once
   mutable PositionTable<uint32_t> narrow;  // lines and columns are at most the length + 1
   mutable PositionTable<int64_t> wide;     // used instead for a text of 4 GiB or more
 
-  ~TreeData() { lr_parse_free(p); }
+  ~TreeData() {
+    lr_parse_free(p);
+    u_free_ds(file);
+  }
 
   void put(const LR_PT* pt, int64_t line, int64_t column) const {
     if (wide.slots.empty()) {
@@ -105,7 +107,7 @@ struct TreeData {
     if (root == nullptr) return;
     uint64_t nodes = static_cast<uint64_t>(p->pts > 0 ? p->pts : 1);
     uint64_t slots = nodes + nodes / 3 + 1;
-    if (length < UINT32_MAX) {
+    if (static_cast<uint64_t>(p->end - p->text) < UINT32_MAX) {
       narrow.slots.assign(slots, {nullptr, 0, 0});
     } else {
       wide.slots.assign(slots, {nullptr, 0, 0});
@@ -119,7 +121,7 @@ struct TreeData {
         for (const LR_PT* w : waiting) put(w, begin.line, begin.column);
         waiting.clear();
         put(pt, begin.line, begin.column);
-        end = lr_pos_after(begin, t, t + std::strlen(t));
+        end = lr_pos_after(begin, t, t + lr_pt_text_size(pt));
       } else {
         waiting.push_back(pt);
       }
@@ -150,14 +152,12 @@ namespace {
 
 using detail::TreeData;
 
-// The error procedure of a Tree's parse: records the failure as lr_bp_error does and fills the
-// expected symbols, but writes no report.
-void tavo__failed(LR_BPT* bpt) {
-  LR_P* p = bpt->bp->lp;
-  if (p == nullptr) return;
-  p->error_state = bpt->S;
+// Records the failure of a Tree's parse at state `S` and position `c` as the engine does, and
+// fills the expected symbols, but writes no report.
+void tavo__failed(LR_P* p, LR2_S* S, const char* c) {
+  p->error_state = S;
   ++p->errors;
-  p->error_text = bpt->c;
+  p->error_text = c;
   lr_expected(p);
 }
 
@@ -178,21 +178,6 @@ void tavo__describe_error(TreeData* d) {
   if (p->word_at != nullptr && p->lr->words != nullptr) {
     e.keyword = std::string_view(p->word_at, static_cast<size_t>(p->word_end - p->word_at));
     e.name = p->lr->NT[p->lr->words->name].name;
-  }
-}
-
-// note [shown nodes]: the views show every node but the collapsing ones (lr_pt_collapses,
-// note [collapse] in lr/lr2_codec.h), each replaced by the node shown in its place below it;
-// a table without COLLAPSE shows every node. The next node shown beside `pt` (a node shown)
-// below the same shown parent: the next sibling of `pt`, else of the collapsing nodes that
-// `pt` stands in for; null when there is none, or at the real root `root`.
-LR_PT* tavo__next_shown(const LR_PT* root, const LR_PT* pt) {
-  for (;;) {
-    if (pt == root) return nullptr;
-    if (LR_PT* next = lr_pt_next(pt)) return lr_pt_shown(next);
-    const LR_PT* up = lr_pt_up(pt);
-    if (up == nullptr || !lr_pt_collapses(up)) return nullptr;
-    pt = up;
   }
 }
 
@@ -247,6 +232,23 @@ Table::Result tavo__failure(Failure why, std::string error) {
   r.failure = why;
   r.error = std::move(error);
   return r;
+}
+
+// The whole parse of the `length` bytes at `text` (a NUL follows them), copied into the parse
+// area when `copy`; `file` is the data string that holds the text, handed to the Tree.
+std::unique_ptr<TreeData> tavo__parse(const std::shared_ptr<LR2>& table, const char* text,
+                                      size_t length, bool copy, char* file) {
+  auto d = std::make_unique<TreeData>();
+  d->table = table;
+  d->file = file;
+  d->p = lr_parse_create(table.get(), text, length, copy, LR_STACK_SIZE);
+  LR2_S* S = nullptr;
+  const char* c = nullptr;
+  if (!lr_parse_whole(d->p, &S, &c)) {
+    tavo__failed(d->p, S, c);
+    tavo__describe_error(d.get());
+  }
+  return d;
 }
 
 }  // namespace
@@ -328,22 +330,20 @@ Table::Result Table::compile(std::string_view grammar, const CompileOptions& opt
 }
 
 Tree Table::parse(std::string_view text) const {
-  auto d = std::make_unique<TreeData>();
-  d->table = table_;
-  d->length = text.size();
-  d->text.reset(new char[text.size() + 1]);
-  if (!text.empty()) std::memcpy(d->text.get(), text.data(), text.size());
-  d->text[text.size()] = '\0';
-  // The stepping interface with an error procedure of its own: the engine's whole parse would
-  // write the error report of a failed parse.
-  LR_BP* bp = lr_bp_create(table_.get());
-  bp->bpt_err->cmd = tavo__failed;
-  LR_BPT* b = lr_bp_start(bp, d->text.get(), d->length);
-  while (!b->iseof && !b->iserr) b = lr_bp_next(b);
-  d->p = bp->lp;
-  m_free_area(bp);  // the record's block only: the table stays with its owners
-  if (d->p->errors != 0) tavo__describe_error(d.get());
-  return Tree(std::move(d));
+  return Tree(tavo__parse(table_, text.empty() ? "" : text.data(), text.size(), true, nullptr));
+}
+
+Tree Table::parse_in_place(const std::string& text) const {
+  return Tree(tavo__parse(table_, text.c_str(), text.size(), false, nullptr));
+}
+
+std::optional<Tree> Table::parse_file(const std::string& path) const {
+  if (path.find('\0') != std::string::npos) return std::nullopt;
+  size_t length = 0;
+  std::unique_ptr<char, void (*)(char*)> file(u_load_ds(path.c_str(), &length), u_free_ds);
+  if (file == nullptr) return std::nullopt;
+  const char* text = file.get();
+  return Tree(tavo__parse(table_, text, length, false, file.release()));
 }
 
 std::string_view Table::name() const noexcept {
@@ -381,7 +381,9 @@ size_t Tree::size() const noexcept {
 }
 
 std::string_view Tree::text() const noexcept {
-  return data_ != nullptr ? std::string_view(data_->text.get(), data_->length) : "";
+  if (data_ == nullptr) return "";
+  const LR_P* p = data_->p;
+  return std::string_view(p->text, static_cast<size_t>(p->end - p->text));
 }
 
 const ParseError& Tree::error() const noexcept {
@@ -404,31 +406,9 @@ LR_P* Tree::raw() const noexcept { return data_ != nullptr ? data_->p : nullptr;
 
 // --- Node ---
 
-std::string_view Node::name() const noexcept {
-  const char* k = pt_ != nullptr ? lr_pt_name(pt_) : nullptr;
-  return k != nullptr ? k : "";
-}
-
 std::string_view Node::symbol() const noexcept {
   const LR2_RC* rc = pt_ != nullptr ? lr_pt_rc(pt_) : nullptr;
   return rc != nullptr && rc->nt != nullptr ? rc->nt->name : "";
-}
-
-int32_t Node::symbol_id() const noexcept {
-  const LR2_RC* rc = pt_ != nullptr ? lr_pt_rc(pt_) : nullptr;
-  return rc != nullptr && rc->nt != nullptr ? rc->nt->nts : -1;
-}
-
-std::string_view Node::text() const noexcept {
-  const char* t = pt_ != nullptr ? lr_pt_text(pt_) : nullptr;
-  return t != nullptr ? t : "";
-}
-
-bool Node::is_string() const noexcept { return pt_ != nullptr && lr_pt_text(pt_) != nullptr; }
-
-bool Node::ignored() const noexcept {
-  const LR2_RC* rc = pt_ != nullptr ? lr_pt_rc(pt_) : nullptr;
-  return rc == nullptr || rc->ignore;
 }
 
 Position Node::position() const {
@@ -452,54 +432,6 @@ Node Node::parent() const noexcept {
     if (q == nullptr) return Node();
     if (!lr_pt_collapses(q)) return Node(tree_, q);
   }
-}
-
-Node Node::first_child() const noexcept {
-  return pt_ != nullptr ? Node(tree_, lr_pt_shown(lr_pt_first(pt_))) : Node();
-}
-
-Node Node::next_sibling() const noexcept {
-  if (pt_ == nullptr) return Node();
-  LR_PT* n = tavo__next_shown(tree_->p->parse_tree, pt_);
-  return n != nullptr ? Node(tree_, n) : Node();
-}
-
-// --- Ranges ---
-
-Node Children::iterator::operator*() const noexcept { return Node(tree_, pt_); }
-
-Children::iterator& Children::iterator::operator++() noexcept {
-  pt_ = tavo__next_shown(tree_->p->parse_tree, pt_);
-  return *this;
-}
-
-Children::iterator Children::begin() const noexcept {
-  return iterator(tree_, parent_ != nullptr ? lr_pt_shown(lr_pt_first(parent_)) : nullptr);
-}
-
-Node Preorder::iterator::operator*() const noexcept { return Node(tree_, pt_); }
-
-// Down to the first child, else on to the next sibling of the nearest node up to the start
-// node that has one. The climb asks only last children for their parent, which costs no walk
-// over siblings. Collapsing nodes are passed over (note [shown nodes]): going down and along,
-// to the node shown in their place; going up, a collapsing node stands at the depth of the
-// node it stands in for, so only the others count a level.
-Preorder::iterator& Preorder::iterator::operator++() noexcept {
-  if (LR_PT* first = lr_pt_first(pt_)) {
-    pt_ = lr_pt_shown(first);
-    ++depth_;
-    return *this;
-  }
-  while (pt_ != top_) {
-    if (LR_PT* next = lr_pt_next(pt_)) {
-      pt_ = lr_pt_shown(next);
-      return *this;
-    }
-    pt_ = lr_pt_up(pt_);  // the last child: its sibling word holds the parent
-    if (!lr_pt_collapses(pt_)) --depth_;
-  }
-  pt_ = nullptr;
-  return *this;
 }
 
 }  // namespace tavo

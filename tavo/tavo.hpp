@@ -10,8 +10,8 @@
 //
 // Ownership. A Table shares one read-only compact table between its copies and every Tree
 // parsed with it: the table lives until the last of them is gone. A Tree owns its parse (the
-// nodes, the interned strings, a copy of the text) and releases it in its destructor. A Node is
-// a view (two pointers) that is valid while its Tree lives.
+// nodes, the interned strings, a copy of the text unless it was parsed in place) and releases
+// it in its destructor. A Node is a view (two pointers) that is valid while its Tree lives.
 //
 // Threads. Table::parse may be called by any number of threads at once on one Table (or on
 // copies of it). A Tree may be read by several threads at once; the positions are computed once
@@ -20,8 +20,8 @@
 // Failures are results, not exceptions: Table::load and Table::compile return a Result that
 // holds the table or the reason why not; a failed parse is a Tree with ok() false and an
 // error(). Nothing here throws except std::bad_alloc when the C++ side (messages, the position
-// table, the text copy) cannot get memory, unless the program installed the project's new
-// handler (m_handle_new, support/m.h), and std::bad_optional_access from
+// table) cannot get memory, unless the program installed the project's new handler
+// (m_handle_new, support/m.h), and std::bad_optional_access from
 // Result::table.value() on a failed result. The engine's own memory and the compile end the
 // process with exit code 20 when the system refuses memory (note [one out-of-memory path] in
 // support/m.h).
@@ -36,15 +36,28 @@
 #include <string_view>
 #include <vector>
 
-namespace tavo {
+// The node record and its accessors, which the node views below read inline.
+#include "runtime/lr_parse.h"
 
-// The records of the C-level library (lr/lr2.h, runtime/lr_parse.h), for raw() access.
-struct LR2;
-struct LR_P;
-struct LR_PT;
+namespace tavo {
 
 namespace detail {
 struct TreeData;
+
+// note [shown nodes]: the views show every node but the collapsing ones (lr_pt_collapses,
+// note [collapse] in lr/lr2_codec.h), each replaced by the node shown in its place below it;
+// a table without COLLAPSE shows every node. The next node shown beside `pt` (a node shown)
+// below the same shown parent: the next sibling of `pt`, else of the collapsing nodes that
+// `pt` stands in for; null when there is none. The climb ends at the root at the latest, which
+// has no sibling and no parent.
+inline LR_PT* next_shown(const LR_PT* pt) noexcept {
+  for (;;) {
+    if (LR_PT* next = lr_pt_next(pt)) return lr_pt_shown(next);
+    const LR_PT* up = lr_pt_up(pt);
+    if (up == nullptr || !lr_pt_collapses(up)) return nullptr;
+    pt = up;
+  }
+}
 }  // namespace detail
 
 class Node;
@@ -115,7 +128,28 @@ class Preorder {
 
     iterator() = default;
     Node operator*() const noexcept;
-    iterator& operator++() noexcept;
+    // Down to the first child, else on to the next sibling of the nearest node up to the start
+    // node that has one. The climb asks only last children for their parent, which costs no
+    // walk over siblings. Collapsing nodes are passed over (note [shown nodes]): going down and
+    // along, to the node shown in their place; going up, a collapsing node stands at the depth
+    // of the node it stands in for, so only the others count a level.
+    iterator& operator++() noexcept {
+      if (LR_PT* first = lr_pt_first(pt_)) {
+        pt_ = lr_pt_shown(first);
+        ++depth_;
+        return *this;
+      }
+      while (pt_ != top_) {
+        if (LR_PT* next = lr_pt_next(pt_)) {
+          pt_ = lr_pt_shown(next);
+          return *this;
+        }
+        pt_ = lr_pt_up(pt_);  // the last child: its sibling word holds the parent
+        if (!lr_pt_collapses(pt_)) --depth_;
+      }
+      pt_ = nullptr;
+      return *this;
+    }
     iterator operator++(int) noexcept {
       iterator old = *this;
       ++*this;
@@ -158,7 +192,10 @@ class Children {
 
     iterator() = default;
     Node operator*() const noexcept;
-    iterator& operator++() noexcept;
+    iterator& operator++() noexcept {
+      pt_ = detail::next_shown(pt_);
+      return *this;
+    }
     iterator operator++(int) noexcept {
       iterator old = *this;
       ++*this;
@@ -173,7 +210,9 @@ class Children {
     LR_PT* pt_ = nullptr;
   };
 
-  iterator begin() const noexcept;
+  iterator begin() const noexcept {
+    return iterator(tree_, parent_ != nullptr ? lr_pt_shown(lr_pt_first(parent_)) : nullptr);
+  }
   iterator end() const noexcept { return iterator(tree_, nullptr); }
   bool empty() const noexcept { return begin() == end(); }
 
@@ -198,17 +237,30 @@ class Node {
 
   // The node's name: the rule that was reduced (a rule is named after its non terminal unless
   // the grammar names it); for the list node of a repetition, the non terminal's name.
-  std::string_view name() const noexcept;
+  std::string_view name() const noexcept {
+    return pt_ != nullptr ? std::string_view(lr_pt_name(pt_) ? lr_pt_name(pt_) : "",
+                                             lr_pt_name_size(pt_))
+                          : std::string_view("");
+  }
   // The node's non terminal.
   std::string_view symbol() const noexcept;
   // The non terminal's number (its index in byte order of the names, as the generated
   // {G}_{X}_n); -1 for a null node.
-  int32_t symbol_id() const noexcept;
+  int32_t symbol_id() const noexcept {
+    const LR2_RC* rc = pt_ != nullptr ? lr_pt_rc(pt_) : nullptr;
+    return rc != nullptr && rc->nt != nullptr ? rc->nt->nts : -1;
+  }
   // A string node's matched characters; empty for every other node.
-  std::string_view text() const noexcept;
-  bool is_string() const noexcept;
+  std::string_view text() const noexcept {
+    const char* t = pt_ != nullptr ? lr_pt_text(pt_) : nullptr;
+    return t != nullptr ? std::string_view(t, lr_pt_text_size(pt_)) : std::string_view("");
+  }
+  bool is_string() const noexcept { return pt_ != nullptr && lr_pt_text(pt_) != nullptr; }
   // True when the grammar ignores the node's non terminal (reports do not show it).
-  bool ignored() const noexcept;
+  bool ignored() const noexcept {
+    const LR2_RC* rc = pt_ != nullptr ? lr_pt_rc(pt_) : nullptr;
+    return rc == nullptr || rc->ignore;
+  }
 
   // Line and column of the node's first character, both from 1 (see docs/library.md,
   // "Positions"). The first call on a Tree computes the positions of all its nodes.
@@ -218,8 +270,12 @@ class Node {
 
   // The parent, or a null Node for the root. Costs a walk over the node's later siblings.
   Node parent() const noexcept;
-  Node first_child() const noexcept;
-  Node next_sibling() const noexcept;
+  Node first_child() const noexcept {
+    return pt_ != nullptr ? Node(tree_, lr_pt_shown(lr_pt_first(pt_))) : Node();
+  }
+  Node next_sibling() const noexcept {
+    return pt_ != nullptr ? Node(tree_, detail::next_shown(pt_)) : Node();
+  }
   Children children() const noexcept { return Children(tree_, pt_); }
   // The subtree of this node in pre-order, this node first.
   Preorder preorder() const noexcept { return Preorder(tree_, pt_); }
@@ -236,6 +292,9 @@ class Node {
   const detail::TreeData* tree_ = nullptr;
   LR_PT* pt_ = nullptr;
 };
+
+inline Node Children::iterator::operator*() const noexcept { return Node(tree_, pt_); }
+inline Node Preorder::iterator::operator*() const noexcept { return Node(tree_, pt_); }
 
 // The parse of one text: the tree after a successful parse, else where and why it stopped.
 class Tree {
@@ -254,7 +313,8 @@ class Tree {
   // The nodes made by the parse (after a success: the nodes of the tree, the collapsed ones
   // included).
   size_t size() const noexcept;
-  // The text parsed (the tree's own copy).
+  // The text parsed: the tree's own copy (parse, parse_file) or the caller's string
+  // (parse_in_place).
   std::string_view text() const noexcept;
   // Where and why the parse stopped; all zero and empty after a successful parse.
   const ParseError& error() const noexcept;
@@ -287,8 +347,19 @@ class Table {
   static Result compile(std::string_view grammar, const CompileOptions& options = {});
 
   // Parses `text` (any bytes; a NUL byte is an ordinary character on which the parse fails).
-  // Writes no file. Thread-safe.
+  // The Tree keeps a copy of the text. Writes no file. Thread-safe.
   Tree parse(std::string_view text) const;
+  // Parses the caller's string where it stands, without a copy: the Tree, its Nodes and every
+  // view taken from them read the string's bytes, so the string must outlive the Tree and must
+  // not be changed (nor assigned, appended to or moved from) while the Tree lives. (A string,
+  // because the engine reads the NUL after the text.)
+  Tree parse_in_place(const std::string& text) const;
+  Tree parse_in_place(std::string&&) const = delete;  // a temporary would not outlive the Tree
+  // Reads the file at `path` into the Tree and parses it, without a further copy: the text is
+  // read as the program reads a text file (a carriage return before a line feed is dropped).
+  // No value when the file cannot be opened or read, or when the name holds a NUL
+  // byte. Thread-safe.
+  std::optional<Tree> parse_file(const std::string& path) const;
 
   std::string_view name() const noexcept;   // the grammar's name
   std::string_view title() const noexcept;  // its title; empty when it has none

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <optional>
 #include <ranges>
 #include <string>
 #include <vector>
@@ -335,6 +336,50 @@ TEST(Tree, EmptyTextsOfAnEmptyStartSymbol) {
     EXPECT_EQ(tree.size(), row.nodes);
   }
   EXPECT_FALSE(table.parse("x y").ok());
+}
+
+// The three ways in: a copy of a view, the caller's string in place, a file read into the tree
+// (as the program reads a text: a carriage return before a line feed is dropped). Each gives
+// the same tree.
+TEST(Tree, ParsedInPlaceAndFromFile) {
+  WorkDir dir;
+  tavo::Table table = compiled(kSums);
+  const std::string text = "1;\n 22+3;";
+  const std::string want = dump(table.parse(text));
+  tavo::Tree copied = table.parse(text);
+  EXPECT_NE(copied.text().data(), text.data());
+  tavo::Tree in_place = table.parse_in_place(text);
+  EXPECT_EQ(in_place.text().data(), text.data());
+  EXPECT_EQ(dump(in_place), want);
+  write_file(dir / "t.txt", "1;\r\n 22+3;");
+  std::optional<tavo::Tree> read = table.parse_file(dir / "t.txt");
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(read->text(), text);
+  EXPECT_EQ(dump(*read), want);
+  write_file(dir / "bad.txt", "1;\n2+;");
+  std::optional<tavo::Tree> bad = table.parse_file(dir / "bad.txt");
+  ASSERT_TRUE(bad.has_value());
+  EXPECT_FALSE(bad->ok());
+  EXPECT_EQ(bad->error().line, 2);
+  EXPECT_EQ(bad->error().column, 3);
+  EXPECT_FALSE(table.parse_file(dir / "missing.txt").has_value());
+  EXPECT_FALSE(table.parse_file(dir.path()).has_value());  // a directory
+  EXPECT_FALSE(table.parse_file(std::string("t.txt\0x", 7)).has_value());
+}
+
+// A library parse is the plain parse: the failure recorded once, no report file named, and the
+// sorted string tree T left for those who ask for it (lr_parse_strings).
+TEST(Tree, PlainParse) {
+  tavo::Table table = compiled(kSums);
+  tavo::Tree bad = table.parse("1+;");
+  EXPECT_EQ(bad.raw()->errors, 1);
+  EXPECT_EQ(bad.raw()->error, nullptr);
+  tavo::Tree good = table.parse("12+3;12;");
+  tavo::LR_P* p = good.raw();
+  EXPECT_EQ(p->parse, nullptr);
+  EXPECT_EQ(tavo::x_tree_count(&p->T), 0);
+  tavo::lr_parse_strings(p);
+  EXPECT_EQ(tavo::x_tree_count(&p->T), 4);  // "12", "+", "3" and ";"
 }
 
 // Asked to, a tree writes the report the program would write.
