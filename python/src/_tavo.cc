@@ -195,40 +195,76 @@ py::object tavo_py_node(const TreePtr& tree, tavo::Node n) {
   return py::cast(PyNode{tree, n});
 }
 
+// Pauses the cyclic garbage collector while a tree of dicts is built: every new container
+// would count towards its thresholds, and each collection would walk the growing tree again.
+// The dicts made form no cycles, so nothing waits for the collector meanwhile.
+struct GcPause {
+  int was = PyGC_Disable();
+  GcPause() = default;
+  GcPause(const GcPause&) = delete;
+  GcPause& operator=(const GcPause&) = delete;
+  ~GcPause() {
+    if (was) PyGC_Enable();
+  }
+};
+
+py::object tavo_py_steal(PyObject* o) {
+  if (o == nullptr) throw py::error_already_set();
+  return py::reinterpret_steal<py::object>(o);
+}
+
+void tavo_py_set(PyObject* d, PyObject* key, PyObject* value) {
+  if (value == nullptr || PyDict_SetItem(d, key, value) != 0) {
+    Py_XDECREF(value);
+    throw py::error_already_set();
+  }
+  Py_DECREF(value);
+}
+
 // The tree below and with `top` in the shape of `tavo --tree=json`: a dict per node shown
 // (an ignored node is left out with its subtree), without recursion. None when `top` itself
-// is ignored.
+// is ignored. Built with the C API: it makes one dict and one list per node.
 py::object tavo_py_to_dict(tavo::Node top) {
   if (!top || top.ignored()) return py::none();
+  GcPause pause;
   const py::str k_name("name"), k_symbol("symbol"), k_line("line"), k_column("column"),
       k_text("text"), k_children("children");
   std::unordered_map<const char*, py::object> names;  // the table's interned names, decoded once
-  auto name_of = [&names](std::string_view s) -> py::object {
+  auto name_of = [&names](std::string_view s) -> PyObject* {
     auto [it, fresh] = names.try_emplace(s.data());
     if (fresh) it->second = tavo_py_decode(s);
-    return it->second;
+    return py::object(it->second).release().ptr();
   };
-  auto make = [&](tavo::Node n, py::list* children) {
-    py::dict d;
-    d[k_name] = name_of(n.name());
-    d[k_symbol] = name_of(n.symbol());
+  // A new dict for `n`; `*children` receives its (borrowed) children list.
+  auto make = [&](tavo::Node n, PyObject** children) {
+    py::object d = tavo_py_steal(PyDict_New());
+    tavo_py_set(d.ptr(), k_name.ptr(), name_of(n.name()));
+    tavo_py_set(d.ptr(), k_symbol.ptr(), name_of(n.symbol()));
     tavo::Position at = n.position();
-    d[k_line] = py::int_(at.line);
-    d[k_column] = py::int_(at.column);
-    if (n.is_string()) d[k_text] = tavo_py_decode(n.text());
-    py::list c;
-    d[k_children] = c;
-    *children = std::move(c);
+    tavo_py_set(d.ptr(), k_line.ptr(), PyLong_FromLongLong(at.line));
+    tavo_py_set(d.ptr(), k_column.ptr(), PyLong_FromLongLong(at.column));
+    if (n.is_string()) {
+      std::string_view t = n.text();
+      tavo_py_set(d.ptr(), k_text.ptr(),
+                  PyUnicode_DecodeUTF8(t.data(), static_cast<Py_ssize_t>(t.size()),
+                                       "surrogateescape"));
+    }
+    PyObject* c = PyList_New(0);
+    if (c == nullptr) throw py::error_already_set();
+    int rc = PyDict_SetItem(d.ptr(), k_children.ptr(), c);
+    Py_DECREF(c);  // the dict holds it
+    if (rc != 0) throw py::error_already_set();
+    *children = c;
     return d;
   };
   struct Level {
     tavo::Children::iterator at, end;
-    py::list children;
+    PyObject* children;  // borrowed: the dict of the level's node holds it
   };
-  py::list first;
-  py::dict root = make(top, &first);
+  PyObject* first = nullptr;
+  py::object root = make(top, &first);
   std::vector<Level> stack;
-  stack.push_back({top.children().begin(), top.children().end(), std::move(first)});
+  stack.push_back({top.children().begin(), top.children().end(), first});
   while (!stack.empty()) {
     Level& level = stack.back();
     if (level.at == level.end) {
@@ -237,9 +273,10 @@ py::object tavo_py_to_dict(tavo::Node top) {
     }
     tavo::Node n = *level.at++;
     if (n.ignored()) continue;
-    py::list children;
-    level.children.append(make(n, &children));
-    stack.push_back({n.children().begin(), n.children().end(), std::move(children)});
+    PyObject* children = nullptr;
+    py::object d = make(n, &children);
+    if (PyList_Append(level.children, d.ptr()) != 0) throw py::error_already_set();
+    stack.push_back({n.children().begin(), n.children().end(), children});
   }
   return root;
 }
