@@ -327,15 +327,17 @@ py::tuple tavo_py_from_image(py::handle image) {
                         tavo_py_decode(r.error));
 }
 
-// For bench/python: the seconds of `repeat` parses of `text` in C++ alone (the best of them),
-// so the cost of the binding shows beside the engine's own.
+// For bench/python: the seconds of a parse of `text` in C++ alone, the tree released (the best
+// of `repeat`), so the cost of the binding shows beside the engine's own.
 double tavo_py_cpp_parse_seconds(const PyTable& t, py::handle text, int repeat) {
   TextArg a = tavo_py_text(text, "text");
   double best = 0;
   py::gil_scoped_release unlocked;
   for (int i = 0; i < repeat; ++i) {
     auto start = std::chrono::steady_clock::now();
-    tavo::Tree tree = t.table.parse(a.view);
+    {
+      tavo::Tree tree = t.table.parse(a.view);  // released in the time, as from Python
+    }
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (i == 0 || s < best) best = s;
   }
