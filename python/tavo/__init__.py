@@ -54,7 +54,7 @@ def compile(grammar: str | bytes, name: str | None = None) -> Table:
     return table
 
 
-def load(path: str | bytes | os.PathLike) -> Table:
+def load(path: str | bytes | os.PathLike[str] | os.PathLike[bytes]) -> Table:
     """Loads a table file (``.LRS``) that a compile wrote.
 
     Raises OSError when the file cannot be read, TableError when it is no valid table.

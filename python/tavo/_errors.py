@@ -3,6 +3,7 @@
 from __future__ import annotations
 
 from dataclasses import dataclass
+from typing import Any
 
 
 class TavoError(Exception):
@@ -74,7 +75,7 @@ class ParseError(TavoError):
         self.keyword = keyword
         self.fault = fault
 
-    def __reduce__(self):  # keyword arguments survive pickling (Dask ships errors back)
+    def __reduce__(self) -> tuple[Any, ...]:  # the fields survive pickling (Dask ships errors)
         return (
             _parse_error,
             (
@@ -90,7 +91,16 @@ class ParseError(TavoError):
         )
 
 
-def _parse_error(message, line, column, offset, expected, characters, keyword, fault):
+def _parse_error(
+    message: str,
+    line: int,
+    column: int,
+    offset: int,
+    expected: list[str],
+    characters: bytes,
+    keyword: str | None,
+    fault: str | None,
+) -> ParseError:
     return ParseError(
         message,
         line=line,
