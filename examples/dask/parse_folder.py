@@ -6,9 +6,11 @@
 
 The table is compiled (or loaded) once, here, and shipped to every worker as its image (a
 tavo.Table pickles). Each task parses a batch of files; per file the result is "accepted" or
-the error line that `tavo --check` prints (FILE:LINE:COLUMN: error: expected ...). The error
-lines are printed in the order of the files (sorted by name), then one summary line; the exit
-code is 0 when every file was accepted, 1 when one was rejected or could not be read.
+the error line that `tavo --check` prints (FILE:LINE:COLUMN: error: expected ...); a file that
+cannot be read gives "FILE: cannot be read: REASON" and counts as rejected. The error lines
+are printed in the order of the files (sorted by name), then one summary line; the exit
+code is 0 when every file was accepted, 1 when one was rejected or could not be read, 2 when
+the table could not be had or the run did not end within --timeout.
 
 Without --scheduler a local cluster of N worker processes (default 2) is started on the
 loopback interface and stopped at the end. With --scheduler the run uses that cluster: the
@@ -61,8 +63,11 @@ def run(args: argparse.Namespace) -> int:
     if args.scheduler:
         client = Client(args.scheduler, timeout=args.timeout or "30s")
     else:
+        # Everything on the loopback interface, the HTTP servers (dashboard, metrics) included,
+        # on free ports.
         cluster = LocalCluster(n_workers=args.workers, threads_per_worker=1, processes=True,
-                               host="127.0.0.1", dashboard_address=None)
+                               host="127.0.0.1", dashboard_address="127.0.0.1:0",
+                               worker_dashboard_address="127.0.0.1:0")
         client = Client(cluster)
     try:
         workers = len(client.scheduler_info()["workers"])
@@ -75,7 +80,11 @@ def run(args: argparse.Namespace) -> int:
                           pure=False)
             for batch in batches
         ]
-        wait(futures, timeout=args.timeout)
+        try:
+            wait(futures, timeout=args.timeout)
+        except TimeoutError:
+            print(f"{args.folder}: not done after {args.timeout:g} s", file=sys.stderr)
+            return 2
         results = [r for batch in client.gather(futures) for r in batch]
         seconds = time.perf_counter() - start
     finally:

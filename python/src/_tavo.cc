@@ -198,6 +198,7 @@ py::object tavo_py_node(const TreePtr& tree, tavo::Node n) {
 // Pauses the cyclic garbage collector while a tree of dicts is built: every new container
 // would count towards its thresholds, and each collection would walk the growing tree again.
 // The dicts made form no cycles, so nothing waits for the collector meanwhile.
+#if PY_VERSION_HEX >= 0x030A0000
 struct GcPause {
   int was = PyGC_Disable();
   GcPause() = default;
@@ -207,6 +208,9 @@ struct GcPause {
     if (was) PyGC_Enable();
   }
 };
+#else
+struct GcPause {};  // before Python 3.10 there is no C call for it: the dicts cost more
+#endif
 
 py::object tavo_py_steal(PyObject* o) {
   if (o == nullptr) throw py::error_already_set();

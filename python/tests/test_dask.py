@@ -7,6 +7,8 @@ import os
 import subprocess
 import sys
 
+import pytest
+
 import distributed  # noqa: F401  (the example needs it: fail here, not in the child)
 
 from conftest import EXAMPLES, ROOT, copy_examples, json_text, run_tavo
@@ -14,7 +16,8 @@ from conftest import EXAMPLES, ROOT, copy_examples, json_text, run_tavo
 SCRIPT = ROOT / "examples" / "dask" / "parse_folder.py"
 
 
-def test_folder_on_a_local_cluster_equals_check(tmp_path):
+@pytest.mark.parametrize("how", [[], ["--send"]], ids=["paths", "send"])
+def test_folder_on_a_local_cluster_equals_check(tmp_path, how):
     copy_examples(tmp_path, "JSON.GR")
     assert run_tavo("JSON.GR", cwd=tmp_path).returncode == 0  # writes JSON.LRS
     texts = tmp_path / "texts"
@@ -32,7 +35,7 @@ def test_folder_on_a_local_cluster_equals_check(tmp_path):
     env = dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path))
     run = subprocess.run(
         [sys.executable, str(SCRIPT), "JSON.LRS", "texts", "--pattern", "*.json", "--workers", "2",
-         "--batch", "3", "--timeout", "120"],
+         "--batch", "3", "--timeout", "120", *how],
         cwd=tmp_path, capture_output=True, timeout=180, env=env)
     out = run.stdout.decode("utf-8", "surrogateescape").splitlines()
     assert run.returncode == 1, run.stderr.decode()
