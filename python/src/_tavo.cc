@@ -64,11 +64,12 @@ py::str tavo_py_decode(std::string_view s) {
 
 // The bytes of a text argument: a str as UTF-8 (lone surrogates U+DC80..U+DCFF as the bytes
 // they stand for), bytes as they are, any other buffer copied (it may change while the GIL is
-// released). `keep` holds what `view` points into.
+// released). `keep` holds the bytes object the view points into, else `copy` the bytes.
 struct TextArg {
   py::object keep;
   std::string copy;
-  std::string_view view;
+  std::string_view kept;
+  std::string_view view() const { return keep ? kept : std::string_view(copy); }
 };
 
 TextArg tavo_py_text(py::handle h, const char* what) {
@@ -78,7 +79,7 @@ TextArg tavo_py_text(py::handle h, const char* what) {
     const char* s = PyUnicode_AsUTF8AndSize(h.ptr(), &n);
     if (s != nullptr) {
       a.keep = py::reinterpret_borrow<py::object>(h);
-      a.view = std::string_view(s, static_cast<size_t>(n));
+      a.kept = std::string_view(s, static_cast<size_t>(n));
       return a;
     }
     PyErr_Clear();
@@ -93,13 +94,12 @@ TextArg tavo_py_text(py::handle h, const char* what) {
       throw py::type_error(std::string(what) + ": a buffer must be a contiguous run of bytes");
     }
     a.copy.assign(static_cast<const char*>(info.ptr), static_cast<size_t>(info.size));
-    a.view = a.copy;
     return a;
   } else {
     throw py::type_error(std::string(what) + " must be str or bytes, not " +
                          std::string(Py_TYPE(h.ptr())->tp_name));
   }
-  a.view = std::string_view(PyBytes_AS_STRING(a.keep.ptr()),
+  a.kept = std::string_view(PyBytes_AS_STRING(a.keep.ptr()),
                             static_cast<size_t>(PyBytes_GET_SIZE(a.keep.ptr())));
   return a;
 }
@@ -185,7 +185,7 @@ PyTree tavo_py_parse(const PyTable& t, py::handle text) {
   std::shared_ptr<tavo::Tree> tree;
   {
     py::gil_scoped_release unlocked;
-    tree = std::make_shared<tavo::Tree>(t.table.parse(a.view));
+    tree = std::make_shared<tavo::Tree>(t.table.parse(a.view()));
   }
   return PyTree{std::move(tree), t.table};
 }
@@ -295,11 +295,11 @@ py::object tavo_py_table_result(std::optional<tavo::Table>&& table) {
 py::tuple tavo_py_compile(py::handle grammar, py::handle name) {
   TextArg g = tavo_py_text(grammar, "grammar");
   tavo::CompileOptions options;
-  if (!name.is_none()) options.name = std::string(tavo_py_text(name, "name").view);
+  if (!name.is_none()) options.name = std::string(tavo_py_text(name, "name").view());
   tavo::Table::Result r;
   {
     py::gil_scoped_release unlocked;
-    r = tavo::Table::compile(g.view, options);
+    r = tavo::Table::compile(g.view(), options);
   }
   py::list messages;
   for (const tavo::Message& m : r.messages) {
@@ -325,7 +325,7 @@ py::tuple tavo_py_from_image(py::handle image) {
   tavo::Table::Result r;
   {
     py::gil_scoped_release unlocked;
-    r = tavo::Table::from_image(a.view);
+    r = tavo::Table::from_image(a.view());
   }
   return py::make_tuple(tavo_py_table_result(std::move(r.table)), static_cast<int>(r.failure),
                         tavo_py_decode(r.error));
@@ -340,7 +340,7 @@ double tavo_py_cpp_parse_seconds(const PyTable& t, py::handle text, int repeat) 
   for (int i = 0; i < repeat; ++i) {
     auto start = std::chrono::steady_clock::now();
     {
-      tavo::Tree tree = t.table.parse(a.view);  // released in the time, as from Python
+      tavo::Tree tree = t.table.parse(a.view());  // released in the time, as from Python
     }
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (i == 0 || s < best) best = s;
@@ -396,7 +396,7 @@ PYBIND11_MODULE(_tavo, m) {
           },
           [](const py::tuple& state) {
             if (state.size() != 1) throw py::value_error("a pickled tavo.Table holds one image");
-            tavo::Table::Result r = tavo::Table::from_image(tavo_py_text(state[0], "image").view);
+            tavo::Table::Result r = tavo::Table::from_image(tavo_py_text(state[0], "image").view());
             if (!r) {
               py::object cls = py::module_::import("tavo._errors").attr("TableError");
               PyErr_SetObject(cls.ptr(), tavo_py_decode(r.error).ptr());

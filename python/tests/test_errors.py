@@ -106,6 +106,8 @@ def test_invalid_utf8_round_trips(tmp_path, ini):
     # A memoryview or bytearray is parsed as its bytes.
     assert ini.parse(bytearray(data)).to_dict() == tree.to_dict()
     assert ini.parse(memoryview(data)).to_dict() == tree.to_dict()
+    short = ini.parse(bytearray(b"a=\xff\n"))  # shorter than a string's inline buffer
+    assert [n.text_bytes for n in short.root if n.name == "VALUE"] == [b"\xff"]
 
 
 def test_wrong_argument_types(sums):
