@@ -218,6 +218,11 @@ void tavo__add_message(std::vector<Message>* out, std::string_view line) {
   }
   bool numbered = where >= 0 && rest.size() >= 5 && rest[4] == ' ';
   for (size_t i = 0; numbered && i < 4; ++i) numbered = rest[i] >= '0' && rest[i] <= '9';
+  // The listing's headers (lr_print_messages) belong to no message.
+  for (std::string_view header : {"Severe errors", "Parse errors in grammar",
+                                  "Informational messages", "No errors detected"}) {
+    if (line == header) return;
+  }
   if (numbered) {
     out->push_back(
         {std::atoi(std::string(rest.substr(0, 4)).c_str()), where, std::string(rest.substr(5))});

@@ -125,6 +125,7 @@ def test_grammar_error_messages():
     assert "severe error" in str(e)
     severe = [m for m in e.messages if m.severity == "severe"]
     assert severe and all(m.number < 100 and isinstance(m.text, str) for m in severe)
+    assert not any("messages" in m.text for m in e.messages)  # no header of the listing
     undefined = [m for m in severe if "'X'" in m.text]
     assert undefined and undefined[0].line == 4
     with pytest.raises(tavo.GrammarError) as raised:
