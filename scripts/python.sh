@@ -25,6 +25,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 
+command -v "$python" >/dev/null || { echo "scripts/python.sh: no interpreter '$python'" >&2; exit 1; }
 tavo_need g++ cmake make pybind11-dev
 exe=$("$python" -c 'import sys; print(sys.executable)')
 prefix=$("$python" -c 'import sys; print(sys.base_prefix)')
@@ -47,6 +48,11 @@ module=$(ls "$build"/python/_tavo*.so)
 
 if [ -z "$target" ]; then
   target=$("$python" -c 'import sysconfig; print(sysconfig.get_paths()["platlib"])')
+  # As pip does: the user's site-packages when the interpreter's cannot be written.
+  if ! { mkdir -p "$target" 2>/dev/null && [ -w "$target" ]; }; then
+    target=$("$python" -c 'import site; print(site.getusersitepackages())')
+    echo "$(dirname "$target") is not writeable: installing for this user in $target"
+  fi
 fi
 mkdir -p "$target"
 "$python" - "$target" "$module" python/tavo <<'PY'

@@ -106,3 +106,8 @@ def test_nodes_outlive_their_tree():
     del table
     assert (leaf.name, leaf.text, leaf.line, leaf.column) == ("END", ";", 1, 5)
     assert leaf.parent.name == "plain"
+
+
+def test_version_is_the_programs(tmp_path):
+    run = run_tavo("--version", cwd=tmp_path)
+    assert run.stdout.decode().split() == ["tavo", tavo.__version__]
