@@ -48,7 +48,7 @@ def compile(grammar: str | bytes, name: str | None = None) -> Table:
     ``name`` is the grammar's name when it has no NAME section (default ``"GRAMMAR"``).
     Raises GrammarError when the grammar gives no table; its ``messages`` hold all messages.
     """
-    table, failure, error, messages = _tavo._compile(grammar, name)
+    table, _, error, messages = _tavo._compile(grammar, name)
     if table is None:
         raise GrammarError(error, [Message(*m) for m in messages])
     return table
