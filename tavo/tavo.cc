@@ -2,6 +2,8 @@
 // and the parse engine with its tree (runtime/lr_parse.h).
 #include "tavo/tavo.hpp"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +12,7 @@
 
 #include "lr/lr.h"
 #include "lr/lr2.h"
+#include "lr/lr2_codec.h"
 #include "lr/lr2_skip.h"
 #include "lr/lr_print.h"
 #include "runtime/lr_parse.h"
@@ -200,6 +203,11 @@ void tavo__add_message(std::vector<Message>* out, std::string_view line) {
   }
   bool numbered = where >= 0 && rest.size() >= 5 && rest[4] == ' ';
   for (size_t i = 0; numbered && i < 4; ++i) numbered = rest[i] >= '0' && rest[i] <= '9';
+  // The listing's headers (lr_print_messages) belong to no message.
+  for (std::string_view header : {"Severe errors", "Parse errors in grammar",
+                                  "Informational messages", "No errors detected"}) {
+    if (line == header) return;
+  }
   if (numbered) {
     out->push_back(
         {std::atoi(std::string(rest.substr(0, 4)).c_str()), where, std::string(rest.substr(5))});
@@ -255,21 +263,61 @@ std::unique_ptr<TreeData> tavo__parse(const std::shared_ptr<LR2>& table, const c
 
 // --- Table ---
 
+// A table built from a copy of `image` (lr2_build's checks), ready as lr2_open leaves a loaded
+// one; on failure an empty result and `*reason` set.
+Table::Result Table::build_from_image(std::string_view image, const char** reason) {
+  auto kept = std::make_shared<const std::string>(image);
+  LR2* t = nullptr;
+  if (lr2_build(&t, kept->data(), static_cast<int64_t>(kept->size()), reason) != LR2_OK) {
+    return Result();
+  }
+  lr2_ready(t);
+  Result r;
+  r.table = Table(tavo__share(t), std::move(kept));
+  return r;
+}
+
 Table::Result Table::load(const std::string& path) {
   if (path.find('\0') != std::string::npos) {
     return tavo__failure(Failure::invalid_input, "the table file name holds a NUL byte");
   }
-  LR2* t = nullptr;
+  // The file is read once, as lr2_open reads it, and the table is built from the image read,
+  // so that image() holds the very bytes the table came from.
+  M* set = nullptr;
+  void* root = nullptr;
+  int32_t rc = m_get(&set, &root, path.c_str());
+  if (rc == M_CANNOT_OPEN) return tavo__failure(Failure::cannot_open, path + ": cannot be read");
+  std::unique_ptr<M, void (*)(M*)> hold(set, m_close);
   const char* reason = nullptr;
-  int32_t rc = lr2_open(&t, path.c_str(), &reason);
-  if (rc == LR2_CANNOT_OPEN) return tavo__failure(Failure::cannot_open, path + ": cannot be read");
-  if (rc != LR2_OK) {
-    return tavo__failure(Failure::invalid_table, path + ": not a valid compiled grammar: " +
-                                                     (reason != nullptr ? reason : "unreadable"));
+  int64_t n = 0;
+  if (rc != M_OK) {
+    reason = "the file is shorter than its header says, or its header is impossible";
+  } else if (m_offset(set, root) != LR2_FILE_ROOT) {
+    reason = "the table record is not at offset 64";
+  } else {
+    n = m_offset(set, set->first.at) - M_RECORDS;
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        st.st_size != static_cast<off_t>(lr2_file_bytes(n))) {
+      reason = "the file is longer than its table";
+    }
   }
-  Result r;
-  r.table = Table(tavo__share(t));
-  return r;
+  if (reason == nullptr) {
+    Result r = build_from_image(std::string_view(static_cast<const char*>(root), static_cast<size_t>(n)),
+                           &reason);
+    if (r) return r;
+  }
+  return tavo__failure(Failure::invalid_table, path + ": not a valid compiled grammar: " +
+                                                   (reason != nullptr ? reason : "unreadable"));
+}
+
+Table::Result Table::from_image(std::string_view image) {
+  const char* reason = nullptr;
+  Result r = build_from_image(image, &reason);
+  if (r) return r;
+  return tavo__failure(Failure::invalid_table, std::string("the image is not a valid compiled "
+                                                           "grammar: ") +
+                                                   (reason != nullptr ? reason : "unreadable"));
 }
 
 Table::Result Table::compile(std::string_view grammar, const CompileOptions& options) {
@@ -325,7 +373,9 @@ Table::Result Table::compile(std::string_view grammar, const CompileOptions& opt
     return r;
   }
   lr2_ready(t);  // as lr2_open leaves a loaded table
-  r.table = Table(tavo__share(t));
+  r.table = Table(tavo__share(t),
+                  std::make_shared<const std::string>(
+                      m_base(image) + LR2_FILE_ROOT, static_cast<size_t>(image->alloc_used - M_RECORDS)));
   return r;
 }
 

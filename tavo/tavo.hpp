@@ -345,6 +345,9 @@ class Table {
   // a line feed is dropped, as when the program reads a grammar file). Without
   // `options.write_files` nothing is written; the messages are in the result either way.
   static Result compile(std::string_view grammar, const CompileOptions& options = {});
+  // Builds a table from an image that image() gave (checked as load checks a table file), so
+  // that another process, given the bytes, parses with the same table.
+  static Result from_image(std::string_view image);
 
   // Parses `text` (any bytes; a NUL byte is an ordinary character on which the parse fails).
   // The Tree keeps a copy of the text. Writes no file. Thread-safe.
@@ -367,13 +370,20 @@ class Table {
   int32_t symbols() const noexcept;
   std::string_view symbol(int32_t id) const noexcept;  // empty for a number out of range
 
+  // The table's image: the bytes of its table file from offset 64 on (the records that
+  // load reads), kept beside the table by load, compile and from_image.
+  std::string_view image() const noexcept { return image_ ? std::string_view(*image_) : ""; }
+
   // The C-level table (lr/lr2.h), e.g. for the stepping interface (runtime/lr_bp.h). Do not
   // free it, and do not use lr_bp_free on a stepping record made for it.
   LR2* raw() const noexcept { return table_.get(); }
 
  private:
-  explicit Table(std::shared_ptr<LR2> table) noexcept : table_(std::move(table)) {}
+  static Result build_from_image(std::string_view image, const char** reason);  // or empty
+  Table(std::shared_ptr<LR2> table, std::shared_ptr<const std::string> image) noexcept
+      : table_(std::move(table)), image_(std::move(image)) {}
   std::shared_ptr<LR2> table_;
+  std::shared_ptr<const std::string> image_;
 };
 
 // The result of Table::load and Table::compile: the table, or the failure and its reason.
