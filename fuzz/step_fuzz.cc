@@ -5,7 +5,8 @@
 // The seed makes each non terminal's break point active or not, stopping or not, with its own
 // procedure or the record's. The text is parsed three times: stepping with those stops, resumed
 // with lr_bp_next at each one; stepping with the same break points and no stops; and whole with
-// lr_parse_open_n. Stops only hand control back, so the first two reach the same break points
+// lr_parse_open_n; a text without a NUL also with lr_bp_parse, the whole-parse call with a
+// procedure per non terminal. Stops only hand control back, so the first two reach the same break points
 // with the same positions, states, phases and counts, and all three end alike: the same trees
 // (nodes, names and texts in pre-order) or the same stop position, state and expected
 // characters. A returned break point is one that stops, and every position lies in the text.
@@ -209,7 +210,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tavo::LR_P* whole = nullptr;
   tavo::lr_parse_open_n(&whole, t, text.data(), text.size(), tavo_fuzz::work_dir(),
                         tavo::LR_STACK_SIZE);
-  for (const tavo::LR_P* p : {bp->lp, plain->lp}) {
+  // lr_bp_parse reads the text up to its NUL.
+  Run called;
+  called.text = text.c_str();
+  called.length = text.size();
+  tavo::LR_P* by_call = nullptr;
+  if (text.find('\0') == std::string::npos) {
+    std::vector<tavo::LR_BPT_CMD> cmds(static_cast<size_t>(bp->bpts));
+    for (int32_t i = 0; i < bp->bpts; ++i) cmds[static_cast<size_t>(i)] = bp->bpt_set[i].cmd;
+    tavo::lr_bp_parse(&by_call, cmds.empty() ? nullptr : cmds.data(), t, text.c_str(), &called);
+  }
+  std::vector<const tavo::LR_P*> runs = {bp->lp, plain->lp};
+  if (by_call != nullptr) runs.push_back(by_call);
+  for (const tavo::LR_P* p : runs) {
     if ((p->errors == 0) != (whole->errors == 0)) fail("stepping and the parse disagree");
     if (p->errors == 0) {
       if (p->parse_tree == nullptr || whole->parse_tree == nullptr) fail("accepted, no tree");
@@ -228,6 +241,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   tavo::lr_parse_free(whole);
+  tavo::lr_parse_free(by_call);
   for (tavo::LR_BP* r : {bp, plain}) {
     tavo::lr_parse_free(r->lp);
     tavo::m_free_area(r);  // the table stays (listed_tables)
