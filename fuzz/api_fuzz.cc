@@ -348,7 +348,8 @@ void check_tree(const tavo::Table& table, const tavo::Tree& tree, const Lines& l
     }
     check(n.symbol_id() >= 0 && n.symbol_id() < table.symbols(), "a node's symbol out of range");
     check(table.symbol(n.symbol_id()) == n.symbol(), "a node's symbol_id names another symbol");
-    check(!n.name().empty(), "a node without a name");
+    // A rule's name may be empty (a rule named ''), its non terminal's never.
+    check(!n.symbol().empty(), "a node without a non terminal");
     tavo::Position p = n.position();
     check(p.line == n.line() && p.column == n.column(), "position() and line(), column() differ");
     size_t at = lines.offset(p.line, p.column);
