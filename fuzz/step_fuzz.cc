@@ -3,14 +3,16 @@
 // for the break points (two bytes), then the text.
 //
 // The seed makes each non terminal's break point active or not, stopping or not, with its own
-// procedure or the record's. The text is parsed three times: stepping with those stops, resumed
-// with lr_bp_next at each one; stepping with the same break points and no stops; and whole with
-// lr_parse_open_n; a text without a NUL also with lr_bp_parse, the whole-parse call with a
-// procedure per non terminal. Stops only hand control back, so the first two reach the same break points
-// with the same positions, states, phases and counts, and all three end alike: the same trees
-// (nodes, names and texts in pre-order) or the same stop position, state and expected
-// characters. A returned break point is one that stops, and every position lies in the text.
-// Any difference ends the target with a message (a finding).
+// procedure or the record's. The text is parsed stepping with those stops, resumed with
+// lr_bp_next at each one; stepping with the same break points and no stops; stepping with the
+// stops while a few break points are switched on or off at each stop (as a client may while the
+// parse stands still); whole with lr_parse_open_n; and, for a text without a NUL, with
+// lr_bp_parse, the whole-parse call with a procedure per non terminal. Stops only hand control
+// back, so the first two reach the same break points with the same positions, states, phases
+// and counts, and all of them end alike: the same trees (nodes, names and texts in pre-order)
+// or the same stop position, state and expected characters. A returned break point is one that
+// stops and the last one reached, and every position lies in the text. Any difference ends the
+// target with a message (a finding).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -141,6 +143,32 @@ std::string expected_characters(const tavo::LR_P* p) {
   return p->next != nullptr ? std::string(p->next) : std::string();
 }
 
+// Steps a parse started on `bp` to its end, resuming at every stop: each returned break point
+// is one that stops and the last one reached. With `change`, each stop also switches the break
+// points of a few non terminals on or off (as a client may while the parse stands still).
+void step_to_end(tavo::LR_BP* bp, Run* run, uint32_t* change) {
+  int64_t stops = 0;
+  tavo::LR_BPT* b = tavo::lr_bp_start(bp, run->text, run->length);
+  for (;;) {
+    if (b == nullptr) fail("stepping returned no break point");
+    if (run->reached.empty() || !(run->reached.back() == describe(b))) {
+      fail("the break point returned is not the last one reached");
+    }
+    if (b->iseof || b->iserr) return;
+    if (!b->stop_here || !b->isactive) fail("returned at a break point that does not stop");
+    if (++stops > static_cast<int64_t>(run->reached.size())) fail("stops without reaches");
+    if (change != nullptr && bp->bpts > 0) {
+      for (int k = 0; k < 3; ++k) {
+        uint32_t r = next_random(change);
+        tavo::LR_BPT& c = bp->bpt_set[r % static_cast<uint32_t>(bp->bpts)];
+        c.isactive = (r >> 16 & 1) != 0;
+        c.stop_here = (r >> 17 & 1) != 0;
+      }
+    }
+    b = tavo::lr_bp_next(b);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -157,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint32_t seed = (uint32_t{data[1]} << 8 | data[2]) * 2654435761u + 1;
   const std::string text(reinterpret_cast<const char*>(data + 3), size - 3);
 
-  Run with_stops, without_stops;
+  Run with_stops, without_stops, changed;
   tavo::LR_BP* bp = tavo::lr_bp_create(t);
   tavo::LR_BP* plain = tavo::lr_bp_create(t);
   bp->cmd = plain->cmd = record;
@@ -176,24 +204,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     b.stop_here = (r >> 2 & 1) != 0;
     b.cmd = q.cmd = (r >> 3 & 1) ? record_own : nullptr;
   }
-  for (Run* r : {&with_stops, &without_stops}) {
+  for (Run* r : {&with_stops, &without_stops, &changed}) {
     r->text = text.c_str();
     r->length = text.size();
   }
+  // A copy of the stepping record whose break points change at its stops.
+  tavo::LR_BP* changing = tavo::lr_bp_create(t);
+  changing->cmd = record;
+  changing->user = &changed;
+  changing->bpt_start->cmd = changing->bpt_eof->cmd = record;
+  changing->bpt_err->cmd = record_error;
+  for (int32_t i = 0; i < bp->bpts; ++i) {
+    changing->bpt_set[i].isactive = bp->bpt_set[i].isactive;
+    changing->bpt_set[i].stop_here = bp->bpt_set[i].stop_here;
+    changing->bpt_set[i].cmd = bp->bpt_set[i].cmd;
+  }
 
   // With stops: each returned break point stops, and is the last one reached.
-  int64_t stops = 0;
-  tavo::LR_BPT* b = tavo::lr_bp_start(bp, text.c_str(), text.size());
-  for (;;) {
-    if (b == nullptr) fail("stepping returned no break point");
-    if (with_stops.reached.empty() || !(with_stops.reached.back() == describe(b))) {
-      fail("the break point returned is not the last one reached");
-    }
-    if (b->iseof || b->iserr) break;
-    if (!b->stop_here || !b->isactive) fail("returned at a break point that does not stop");
-    if (++stops > static_cast<int64_t>(with_stops.reached.size())) fail("stops without reaches");
-    b = tavo::lr_bp_next(b);
-  }
+  step_to_end(bp, &with_stops, nullptr);
   // Without stops: one call to the end.
   tavo::LR_BPT* e = tavo::lr_bp_start(plain, text.c_str(), text.size());
   if (e == nullptr || !(e->iseof || e->iserr)) fail("a run without stops stopped");
@@ -206,7 +234,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
-  // The whole parse ends as both stepping runs.
+  step_to_end(changing, &changed, &seed);
+
+  // The whole parse ends as every stepping run.
   tavo::LR_P* whole = nullptr;
   tavo::lr_parse_open_n(&whole, t, text.data(), text.size(), tavo_fuzz::work_dir(),
                         tavo::LR_STACK_SIZE);
@@ -220,7 +250,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t i = 0; i < bp->bpts; ++i) cmds[static_cast<size_t>(i)] = bp->bpt_set[i].cmd;
     tavo::lr_bp_parse(&by_call, cmds.empty() ? nullptr : cmds.data(), t, text.c_str(), &called);
   }
-  std::vector<const tavo::LR_P*> runs = {bp->lp, plain->lp};
+  std::vector<const tavo::LR_P*> runs = {bp->lp, plain->lp, changing->lp};
   if (by_call != nullptr) runs.push_back(by_call);
   for (const tavo::LR_P* p : runs) {
     if ((p->errors == 0) != (whole->errors == 0)) fail("stepping and the parse disagree");
@@ -242,7 +272,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   tavo::lr_parse_free(whole);
   tavo::lr_parse_free(by_call);
-  for (tavo::LR_BP* r : {bp, plain}) {
+  for (tavo::LR_BP* r : {bp, plain, changing}) {
     tavo::lr_parse_free(r->lp);
     tavo::m_free_area(r);  // the table stays (listed_tables)
   }
