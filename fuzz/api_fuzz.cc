@@ -13,6 +13,7 @@
 //   text order; any other node stands where its first string begins, or between the strings
 //   around it when it has none; the JSON printer's positions and texts say the same, and its
 //   output is valid JSON in valid UTF-8;
+// - a table saved to a file by a compile (now and then) loads and parses alike;
 // - after a failure: no root, the stop position as line, column and offset agree with the
 //   text and with the --check line, the expected symbols and characters are in ascending order,
 //   and a compiled table never faults.
@@ -432,12 +433,36 @@ void check_error(const tavo::Table& table, const tavo::Tree& tree, const Lines& 
 struct Compiled {
   std::string grammar;
   std::optional<tavo::Table> table;
+  std::optional<tavo::Table> loaded;  // the same grammar compiled to a file and loaded from it
 };
 
-const tavo::Table* compiled(std::string_view grammar) {
+// Now and then a grammar that compiles in memory is compiled again with its files written, and
+// the table file it saves under its name in the working folder is loaded: the table a file
+// loads parses as the one compiled in memory. (A grammar whose outputs are named elsewhere, or
+// refused by the confinement of the targets, is left out.)
+std::optional<tavo::Table> compiled_and_loaded(std::string_view grammar, std::string_view name) {
+  static long compiles = 0;
+  if (++compiles % 8 != 0 || name.find('/') != std::string_view::npos) return std::nullopt;
+  std::string file = std::string(tavo_fuzz::work_dir()) + "/" + std::string(name) + ".LRS";
+  (void)std::remove(file.c_str());
+  tavo::CompileOptions o;
+  o.write_files = true;
+  tavo::Table::Result w = tavo::Table::compile(grammar, o);
+  FILE* f = w ? std::fopen(file.c_str(), "rb") : nullptr;
+  if (f == nullptr) return std::nullopt;
+  std::fclose(f);
+  tavo::Table::Result l = tavo::Table::load(file);
+  check(static_cast<bool>(l), "a saved table does not load");
+  check(l.table->name() == name && l.table->symbols() == w.table->symbols(),
+        "a loaded table is not the one saved");
+  return l.table;
+}
+
+const Compiled& compiled(std::string_view grammar) {
   static Compiled last;
-  if (last.table && last.grammar == grammar) return &*last.table;
+  if (last.grammar == grammar && !last.grammar.empty()) return last;
   last.table.reset();
+  last.loaded.reset();
   last.grammar.assign(grammar);
   tavo::Table::Result r = tavo::Table::compile(grammar);
   check(r.table.has_value() == (r.failure == tavo::Failure::none), "a table and a failure");
@@ -451,10 +476,31 @@ const tavo::Table* compiled(std::string_view grammar) {
     severe = severe || m.severe();
   }
   check(!(r.table && severe), "a table from a grammar with severe messages");
-  if (!r.table) return nullptr;
+  if (!r.table) return last;
   check_table(*r.table);
+  last.loaded = compiled_and_loaded(grammar, r.table->name());
   last.table = std::move(r.table);
-  return &*last.table;
+  return last;
+}
+
+// The same outcome: the same nodes (names, symbols, texts, positions) or the same stop.
+void check_same(const tavo::Tree& a, const tavo::Tree& b) {
+  check(a.ok() == b.ok(), "a loaded table accepts otherwise");
+  if (!a.ok()) {
+    check(a.error().offset == b.error().offset && a.error().expected == b.error().expected &&
+              a.error().characters == b.error().characters,
+          "a loaded table stops otherwise");
+    return;
+  }
+  auto i = a.nodes().begin();
+  auto j = b.nodes().begin();
+  for (; i != a.nodes().end() && j != b.nodes().end(); ++i, ++j) {
+    tavo::Node m = *i, n = *j;
+    check(m.name() == n.name() && m.symbol() == n.symbol() && m.text() == n.text() &&
+              m.line() == n.line() && m.column() == n.column() && i.depth() == j.depth(),
+          "a loaded table makes another tree");
+  }
+  check(i == a.nodes().end() && j == b.nodes().end(), "a loaded table makes another tree");
 }
 
 }  // namespace
@@ -471,7 +517,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view grammar = input.substr(0, nul);
   std::string_view text = nul == std::string_view::npos ? std::string_view() : input.substr(nul + 1);
   tavo_fuzz::begin(data, size);
-  if (const tavo::Table* table = compiled(grammar)) {
+  const Compiled& c = compiled(grammar);
+  if (const tavo::Table* table = c.table ? &*c.table : nullptr) {
     tavo::Tree tree = table->parse(text);
     check(tree.text() == text, "the tree's text is not the text parsed");
     Lines lines(text);
@@ -480,6 +527,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
       check_error(*table, tree, lines);
     }
+    if (c.loaded) check_same(tree, c.loaded->parse(text));
     if (++parsed % 16 == 0) {
       const char* name = tree.ok() ? "/T.PRS" : "/T.ERR";
       check(tree.write_report(std::string(tavo_fuzz::work_dir()) + name), "a report not written");
