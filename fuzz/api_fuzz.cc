@@ -6,7 +6,8 @@
 // checked against the text itself:
 //
 // - a compile has a table exactly when it has no severe message, its failure is named, and a
-//   table it made is one the table check accepts; the non terminals are in byte order;
+//   table it made is one the table check accepts; its messages name lines of the grammar; the
+//   non terminals are in byte order;
 // - a tree holds its own copy of the text; after a success its nodes in pre-order are as many
 //   as size() says, each child's parent() is its node, every symbol_id() names its symbol();
 // - positions: the line and column of a string node lead to its own characters in the text, in
@@ -19,6 +20,7 @@
 //   and a compiled table never faults.
 //
 // Any broken promise ends the target with a message (a finding).
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -471,8 +473,10 @@ const Compiled& compiled(std::string_view grammar) {
   check(r.failure != tavo::Failure::invalid_input && r.failure != tavo::Failure::cannot_open,
         "a compile without a NUL or a file failed on its input");
   bool severe = false;
+  const int64_t lines = 1 + static_cast<int64_t>(std::count(grammar.begin(), grammar.end(), '\n'));
   for (const tavo::Message& m : r.messages) {
     check(m.line >= 0 && m.number > 0, "a message without a number or with a negative line");
+    check(m.line <= lines, "a message names a line the grammar does not have");
     severe = severe || m.severe();
   }
   check(!(r.table && severe), "a table from a grammar with severe messages");
