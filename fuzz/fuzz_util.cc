@@ -10,10 +10,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
+#include "lr/lr.h"
+#include "lr/lr2.h"
 #include "support/m.h"
 #include "support/u.h"
+
+#ifndef TAVO_SOURCE_DIR
+#define TAVO_SOURCE_DIR "."
+#endif
 
 // The library's u_out_open and the guard the targets are linked with in its place
 // (note [fuzz confinement]); the names are those of tavo::u_out_open(U_OUT*, const char*, bool).
@@ -99,7 +107,55 @@ void on_exit() {
   std::_Exit(0);
 }
 
+// Compiles the grammar file `gr` in the working folder as the program does and loads the table
+// it saved; null when either fails.
+tavo::LR2* compile_file(const std::string& gr) {
+  char* text = tavo::u_load_ds(gr.c_str());
+  if (text == nullptr) return nullptr;
+  tavo::u_strip_comments(text);
+  tavo::LR* lr = nullptr;
+  tavo::lr_open("G", text, &lr);
+  tavo::u_free_ds(text);
+  tavo::LR2* t = nullptr;
+  if (lr->errors.severe == 0 && tavo::lr2_open(&t, lr->save_file) != tavo::LR2_OK) t = nullptr;
+  tavo::lr_free(lr);
+  return t;
+}
+
 }  // namespace
+
+const std::vector<tavo::LR2*>& listed_tables() {
+  static std::vector<tavo::LR2*> tables;
+  if (!tables.empty()) return tables;
+  const std::string src = TAVO_SOURCE_DIR;
+  std::ifstream list(src + "/fuzz/tables.txt");
+  if (!list) {
+    std::fprintf(stderr, "tavo-fuzz: cannot read %s/fuzz/tables.txt\n", src.c_str());
+    std::abort();
+  }
+  std::string line;
+  while (std::getline(list, line)) {
+    std::istringstream words(line);
+    std::string gr;
+    if (!(words >> gr) || gr[0] == '#') continue;
+    tavo::LR2* t = compile_file(src + "/" + gr);
+    if (t == nullptr) {
+      std::fprintf(stderr, "tavo-fuzz: table %zu of fuzz/tables.txt, %s, does not compile\n",
+                   tables.size(), gr.c_str());
+      std::abort();
+    }
+    tables.push_back(t);
+  }
+  if (tables.empty()) {
+    std::fprintf(stderr, "tavo-fuzz: fuzz/tables.txt lists no grammar\n");
+    std::abort();
+  }
+  std::atexit([] {
+    for (tavo::LR2* t : tables) tavo::lr2_free(t);
+    tables.clear();
+  });
+  return tables;
+}
 
 void setup(int* argc, char*** argv) {
   tavo::m_set_limit(kBudget);

@@ -23,6 +23,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+namespace tavo {
+struct LR2;
+}  // namespace tavo
 
 namespace tavo_fuzz {
 
@@ -41,5 +46,12 @@ const char* work_dir();
 // empties the working folder every few thousand inputs.
 void begin(const uint8_t* data, size_t size);
 void end();
+
+// The tables of fuzz/tables.txt, compiled in the working folder at the first call, in the order
+// of its lines (the first byte of an input of the parse and step targets picks one, and
+// scripts/fuzz.sh seeds each with its own texts). A grammar that is missing or does not compile
+// ends the process with a message, as the other tables would then answer to its seeds. Freed at
+// exit.
+const std::vector<tavo::LR2*>& listed_tables();
 
 }  // namespace tavo_fuzz

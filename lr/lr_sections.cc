@@ -96,7 +96,10 @@ LR* lr_setup(const char* NAME, VOID_PARSE* vp) {
   lr->m = m;
   lr->vp = vp;
   if (vp->errors.count != 0) lr->errors.parse += 1;
-  lr->name = s.name != nullptr ? s.name->k : m_text(m, NAME != nullptr ? NAME : "");
+  // A NAME without a name (an empty text, a list in its place) counts as none: an empty name
+  // would name the outputs ".LRS" and ".LR".
+  bool named = s.name != nullptr && s.name->k != nullptr && s.name->k[0] != '\0';
+  lr->name = named ? s.name->k : m_text(m, NAME != nullptr ? NAME : "");
   if (s.title != nullptr) {
     lr->title = s.title->k;
   } else {

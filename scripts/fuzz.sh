@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ with clang (ASan and UBSan) in build-fuzz/ and runs each
 # for SECONDS (default 60) on its corpus: grammar (the compile), table (the table loader and a
-# parse), parse (texts with the example tables) and void (the void-language reader). Two targets
-# run at a time, one process each. Prints executions, coverage and findings per target and exits
+# parse), parse (texts with the tables of fuzz/tables.txt), void (the void-language reader),
+# step (the stepping interface with break points the input picks) and api (the C++ interface
+# and the tree and check printers: a grammar compiled in memory, then a text). Two targets run
+# at a time, one process each. Prints executions, coverage and findings per target and exits
 # non-zero on any finding; the reproducers stay in build-fuzz/findings/TARGET/.
 #
 #   scripts/fuzz.sh [SECONDS]            all targets
 #   FUZZ_TARGETS="grammar void" scripts/fuzz.sh 600
 #
 # The corpus of each target grows in build-fuzz/corpus/TARGET/ from run to run; the seeds are
-# made afresh in build-fuzz/seeds/TARGET/ from examples/, tests/ and fuzz/corpus/. Inputs that
-# the memory budget rightly ends (runaway compiles, note [fuzz budget] in fuzz/fuzz_util.h) are
-# not findings: they are kept in build-fuzz/runaway/TARGET/ and the target is started again for
-# the rest of its time.
+# made afresh in build-fuzz/seeds/TARGET/ from examples/, tests/, fuzz/tables.txt (each table
+# with its own texts) and fuzz/corpus/. Inputs that the memory budget rightly ends (runaway
+# compiles, note [fuzz budget] in fuzz/fuzz_util.h) are not findings: they are kept in
+# build-fuzz/runaway/TARGET/ and the target is started again for the rest of its time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
@@ -20,7 +22,7 @@ tavo_need clang libclang-rt-dev cmake make
 
 seconds=${1:-60}
 case "$seconds" in '' | *[!0-9]*) echo "usage: $0 [SECONDS]" >&2; exit 2 ;; esac
-targets=${FUZZ_TARGETS:-grammar table parse void}
+targets=${FUZZ_TARGETS:-grammar table parse void step api}
 parallel=${FUZZ_PARALLEL:-2}
 src=$PWD
 B=$src/build-fuzz
@@ -34,8 +36,8 @@ trap 'rm -rf "$work"' EXIT
 
 # --- Seeds ---
 rm -rf "$B/seeds"
-mkdir -p "$B/seeds"/{grammar,table,parse,void}
-grammars=$(ls examples/*.GR examples/client/*.GR tests/lr/golden/*/*.GR)
+mkdir -p "$B/seeds"/{grammar,table,parse,void,step,api}
+grammars=$(ls examples/*.GR examples/client/*.GR tests/lr/golden/*/*.GR fuzz/tables/*.GR)
 n=0
 for g in $grammars fuzz/corpus/grammar/*; do
   [ -f "$g" ] || continue
@@ -56,15 +58,28 @@ done
     rm -rf "$d"
   done
 )
-# Parse inputs: the first byte picks the table in the order fuzz/parse_fuzz.cc sorts the example
-# grammars (CALC, JSON, SUMS, client/CONF).
-seed_text() { { printf "\\$(printf %03o "$1")"; cat "$2"; } >"$B/seeds/parse/$3"; }
-seed_text 0 examples/CALC.TXT calc
-seed_text 0 examples/CALC_ERR.TXT calc-err
-seed_text 1 examples/JSON.TXT json
-seed_text 2 examples/NUMS.TXT sums
-seed_text 3 examples/client/CONF.TXT conf
-for f in fuzz/corpus/{table,parse,void}/*; do
+# The tables of the parse and step targets: the first byte of an input picks one by its line in
+# fuzz/tables.txt, and each is seeded with the texts listed beside it there. A step input has two
+# more bytes, the seed of its break points: none, all of them, and two mixes. An api input is
+# the grammar, a NUL and the text; the grammars of tests/ come with an empty text.
+byte() { printf "\\$(printf %03o "$1")"; }
+k=0
+while read -r g texts; do
+  case "$g" in '' | '#'*) continue ;; esac
+  for t in $texts; do
+    leaf=$(basename "$t")
+    { byte "$k"; cat "$t"; } >"$B/seeds/parse/$leaf"
+    for mix in 0-0 255-255 18-52 201-7; do
+      { byte "$k"; byte "${mix%-*}"; byte "${mix#*-}"; cat "$t"; } >"$B/seeds/step/$leaf-$mix"
+    done
+    { cat "$g"; byte 0; cat "$t"; } >"$B/seeds/api/$leaf"
+  done
+  k=$((k + 1))
+done <fuzz/tables.txt
+for g in tests/lr/golden/*/*.GR; do
+  { cat "$g"; byte 0; } >"$B/seeds/api/$(basename "$(dirname "$g")")-$(basename "$g")"
+done
+for f in fuzz/corpus/{table,parse,void,step,api}/*; do
   [ -f "$f" ] && cp "$f" "$B/seeds/$(basename "$(dirname "$f")")/"
 done
 
@@ -73,7 +88,7 @@ done
 run_target() {
   local t=$1 log="$B/logs/$1.log" start=$SECONDS left runs=0 execs=0 cov=0 code=0 n
   local dict=()
-  case "$t" in grammar | void) dict=(-dict="$src/fuzz/grammar.dict") ;; esac
+  case "$t" in grammar | void | api) dict=(-dict="$src/fuzz/grammar.dict") ;; esac
   rm -rf "$B/findings/$t"
   mkdir -p "$B/corpus/$t" "$B/findings/$t" "$B/runaway/$t"
   : >"$log"
