@@ -684,7 +684,7 @@ void tavo_err(LR_BPT* bpt) {
     ++p->errors;
     p->error_text = bpt->c;
     lr_expected(p);
-    tavo_check_print(p, j->file, j->err);
+    tavo_check_print(p, j->file, j->err, bpt->Cc);
     j->code = tavo__worse(j->code, TAVO_EXIT_REJECTED);
     return;
   }

@@ -161,8 +161,10 @@ void tavo_kbd();
 // TAVO_TREE_NONE). Walks without recursion, so any depth of tree is printed.
 void tavo_tree_print(LR_P* p, const char* file, TAVO_TREE format, FILE* f);
 
-// Prints the line "FILE:LINE:COLUMN: error: expected A, B or C" of the failed parse `p` (its
-// `error_text`, `EXPECTED` and `next` filled) to `f`.
-void tavo_check_print(LR_P* p, const char* file, FILE* f);
+// Prints the line "FILE:LINE:COLUMN: error: expected A, B or C, found X" of the failed parse
+// `p` (its `error_state` and `error_text` set) to `f`, and the note line when the text ends
+// inside a string or a comment; `C` is the start of the string being matched (null: the top
+// entry's).
+void tavo_check_print(LR_P* p, const char* file, FILE* f, const char* C = nullptr);
 
 }  // namespace tavo
