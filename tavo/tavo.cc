@@ -13,6 +13,7 @@
 #include "lr/lr2_skip.h"
 #include "lr/lr_print.h"
 #include "runtime/lr_bp.h"
+#include "runtime/lr_expect.h"
 #include "runtime/lr_parse.h"
 #include "support/m.h"
 #include "support/u.h"
@@ -159,6 +160,37 @@ void tavo__failed(LR_BPT* bpt) {
   ++p->errors;
   p->error_text = bpt->c;
   lr_expected(p);
+  if (bpt->bp->user != nullptr) {
+    lr_error_line(p, bpt->S, bpt->c, bpt->Cc, static_cast<LR_ERROR_LINE*>(bpt->bp->user));
+  }
+}
+
+// The parts of the one-line message (runtime/lr_expect.h) in the error.
+void tavo__error_line(const LR_P* p, const LR_ERROR_LINE& l, ParseError* e) {
+  e->place = {l.pos.line, l.pos.column};
+  e->place_offset = static_cast<size_t>((l.at != nullptr ? l.at : p->end) - p->text);
+  e->items = l.items;
+  e->found = l.found;
+  e->found_char = l.found_char;
+  if (l.began != nullptr) {
+    e->began = {l.began_pos.line, l.began_pos.column};
+    e->began_what = l.began_what;
+  }
+}
+
+// The error line of `e` as lr_error_text writes it.
+LR_ERROR_LINE tavo__line_of(const ParseError& e) {
+  LR_ERROR_LINE l;
+  l.pos = {e.place.line, e.place.column};
+  l.items = e.items;
+  l.found = e.found;
+  l.found_char = e.found_char;
+  if (e.began.line > 0) {
+    l.began = "";  // only tested for null
+    l.began_pos = {e.began.line, e.began.column};
+    l.began_what = e.began_what.c_str();
+  }
+  return l;
 }
 
 void tavo__describe_error(TreeData* d) {
@@ -319,11 +351,16 @@ Tree Table::parse(std::string_view text) const {
   // write the error report of a failed parse.
   LR_BP* bp = lr_bp_create(table_.get());
   bp->bpt_err->cmd = tavo__failed;
+  LR_ERROR_LINE line;
+  bp->user = &line;
   LR_BPT* b = lr_bp_start(bp, d->text.get(), d->length);
   while (!b->iseof && !b->iserr) b = lr_bp_next(b);
   d->p = bp->lp;
   m_free_area(bp);  // the record's block only: the table stays with its owners
-  if (d->p->errors != 0) tavo__describe_error(d.get());
+  if (d->p->errors != 0) {
+    tavo__describe_error(d.get());
+    tavo__error_line(d->p, line, &d->error);
+  }
   return Tree(std::move(d));
 }
 
@@ -340,6 +377,19 @@ int32_t Table::symbols() const noexcept { return table_->NTs; }
 std::string_view Table::symbol(int32_t id) const noexcept {
   if (id < 0 || id >= table_->NTs) return {};
   return table_->NT[id].name;
+}
+
+// --- ParseError ---
+
+std::string ParseError::message(std::string_view file) const {
+  if (found.empty()) return std::string();  // no failure
+  std::string name(file);
+  return lr_error_text(file.empty() ? nullptr : name.c_str(), tavo__line_of(*this));
+}
+
+std::string ParseError::note(std::string_view file) const {
+  std::string name(file);
+  return lr_error_note(file.empty() ? nullptr : name.c_str(), tavo__line_of(*this));
 }
 
 // --- Tree ---

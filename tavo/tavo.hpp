@@ -95,6 +95,30 @@ struct ParseError {
   std::vector<std::string_view> expected;
   std::string_view characters;  // the characters that could have come next, ascending
   std::string_view fault;       // what stopped a parse on a faulty table; empty otherwise
+
+  // The error as the grammar's author would read it (see docs/library.md, "Errors"):
+  // `place` is the character that does not fit, after the white space and comments the parse
+  // skipped before it (`place_offset` its byte offset), `items` what could have come there,
+  // named as the one-line message names them ("a number", "','", "'0'-'9'", "end of text"),
+  // `found` what stands there ("'\"'", "'\\n'", "end of text") and `found_char` its byte (-1
+  // at the end of the text).
+  Position place;
+  size_t place_offset = 0;
+  std::vector<std::string> items;
+  std::string found;
+  int32_t found_char = -1;
+  // Where an unfinished string or comment began, when the text ends inside one; line 0 when
+  // not. `began_what` is "string" or "comment".
+  Position began;
+  std::string began_what;
+
+  // "LINE:COLUMN: error: expected A, B or C, found X", with "FILE:" in front when `file` is
+  // given; at most eight items are named, then "or one of N more". Empty after a successful
+  // parse.
+  std::string message(std::string_view file = {}) const;
+  // "LINE:COLUMN: note: the string began here" (with "FILE:" in front when given), or an empty
+  // text when the text does not end inside a string or a comment.
+  std::string note(std::string_view file = {}) const;
 };
 
 // Pre-order over a subtree: the node itself, then each child's subtree in text order. The
