@@ -62,6 +62,8 @@ const char* const tavo__help =
     "                     as a Graphviz digraph (dot -Tsvg NAME.DOT > NAME.svg)\n"
     "  -j, --jobs=N       parse N texts at once (default 1, 0 = one per processor); the\n"
     "                     output is the same in any case\n"
+    "      --max-errors=N with --check or --tree, report up to N errors of a text (default\n"
+    "                     1; 0 = all): the parse skips what does not fit and goes on\n"
     "\n"
     "Exit codes: 0 done; 1 a text was rejected (--check, --tree); 12 a file cannot be read or\n"
     "written; 14 texts were named but the compile failed; 16 a bad command line.\n";
@@ -441,6 +443,35 @@ int32_t tavo__jobs(const char* s) {
   return static_cast<int32_t>(n);
 }
 
+// The value of --max-errors: 0 to 10^9 in decimal digits, else -1.
+int64_t tavo__max_errors(const char* s) {
+  if (s == nullptr || *s < '0' || *s > '9') return -1;
+  int64_t n = 0;
+  for (; *s >= '0' && *s <= '9'; ++s) {
+    n = n * 10 + (*s - '0');
+    if (n > 1000000000) return -1;
+  }
+  return *s == 0 ? n : -1;
+}
+
+// note [recovery] for the tools' output: after an error reported with --check or --tree, the
+// parse goes on from where lr_parse_recover puts it, until the text is parsed or the limit of
+// errors is reached. The stop at the error break point `b` is made the place to resume from.
+bool tavo__recover(LR_BP* bp, const TAVO_JOB* j, LR_BPT* b) {
+  const TAVO_OPTIONS* o = j->o;
+  LR_P* p = bp->lp;
+  if (o->tree == TAVO_TREE_NONE && !o->check) return false;
+  if (o->max_errors != 0 && p->errors >= o->max_errors) return false;
+  LR_RUN r{b->S, b->Cc, b->c, bp_default, 0, true, false};
+  if (!lr_parse_recover(p, &r)) return false;
+  b->S = r.S;
+  b->Cc = r.C;
+  b->c = r.c;
+  b->state = static_cast<LR_BPTS>(r.phase);
+  b->n = 0;
+  return true;
+}
+
 // Reads the options before the first file name into `o`; `*first` becomes the index of that
 // name. Result -1 to go on, else the exit code (help, version, a bad option: said).
 int tavo__options(int ac, char** av, TAVO_OPTIONS* o, int* first) {
@@ -494,6 +525,18 @@ int tavo__options(int ac, char** av, TAVO_OPTIONS* o, int* first) {
                               " (0 to 1024; 0 = one per processor)");
       }
       o->jobs = n;
+    } else if (std::strcmp(a, "--max-errors") == 0 || std::strncmp(a, "--max-errors=", 13) == 0) {
+      const char* v = a[12] == '=' ? a + 13 : nullptr;
+      if (v == nullptr) {
+        if (i + 1 >= ac) return tavo__bad_line("option '--max-errors' needs a number of errors");
+        v = av[++i];
+      }
+      int64_t n = tavo__max_errors(v);
+      if (n < 0) {
+        return tavo__bad_line("bad number of errors " + tavo__quoted(v) +
+                              " (0 to 1000000000; 0 = all)");
+      }
+      o->max_errors = n;
     } else {
       return tavo__bad_line("unknown option " + tavo__quoted(a));
     }
@@ -653,7 +696,8 @@ int32_t tavo_parse_job(LR2* lr, TAVO_JOB* j) {
   bp->bpt_eof->cmd = tavo_eof;
   bp->bpt_err->cmd = tavo_err;
   bp->box = j->o->utf8 ? 1 : 0;
-  (void)lr_bp_start(bp, g, n);
+  LR_BPT* b = lr_bp_start(bp, g, n);
+  while (b != nullptr && b->iserr && tavo__recover(bp, j, b)) b = lr_bp_next(b);
   lr_parse_free(bp->lp);  // the table is the caller's: not lr_bp_free
   m_free_area(bp);
   u_free_ds(g);
@@ -663,6 +707,7 @@ int32_t tavo_parse_job(LR2* lr, TAVO_JOB* j) {
 void tavo_eof(LR_BPT* bpt) {
   LR_BP* bp = bpt->bp;
   TAVO_JOB* j = static_cast<TAVO_JOB*>(bp->user);
+  if (bp->lp->errors != 0) lr_parse_recovered(bp->lp);  // a parse that recovered
   if (j->o->tree != TAVO_TREE_NONE) {
     tavo_tree_print(bp->lp, j->file, j->o->tree, j->tree);
   } else if (j->o->check) {

@@ -68,6 +68,8 @@ struct TAVO_OPTIONS {
   bool dot = false;     // --dot: a compile also writes the state machine as NAME.DOT
   TAVO_TREE tree = TAVO_TREE_NONE;  // --tree=FORMAT
   int32_t jobs = 1;     // -j N: texts parsed at once, at least 1 once the line is read
+  int64_t max_errors = 1;  // --max-errors N: errors reported per text with --check or --tree
+                           // (the parse recovers after each of them but the last); 0 no limit
 };
 
 // One text to parse and where its output goes. `out` takes what the driver prints on standard

@@ -265,6 +265,7 @@ void tavo__json(const LR_P* p, LR_PT* root, const char* file, FILE* f) {
         tavo__json_string(tavo__symbol_of(pt), f);
         std::fprintf(f, ",\"line\":%lld,\"column\":%lld", static_cast<long long>(at.line),
                      static_cast<long long>(at.column));
+        if (lr_pt_is_error(pt)) std::fputs(",\"error\":true", f);  // note [recovery]
         if (lr_pt_text(pt) != nullptr) {
           std::fputs(",\"text\":", f);
           tavo__json_string(lr_pt_text(pt), f);

@@ -34,6 +34,7 @@
 namespace tavo {
 
 struct LR_PT;
+struct LR_RECOVERY;
 
 // One stack entry.
 struct LR_PS {
@@ -160,6 +161,23 @@ inline void lr_pt_append(LR_PT* parent, LR_PT* child) {
   child->n = reinterpret_cast<LR_PT*>(reinterpret_cast<uintptr_t>(parent) | 1);
 }
 
+// One recovery from a failure (note [recovery], runtime/lr_recover.cc): the error node made,
+// the nodes of the stack entries dropped (chained by their `n`, first to last), the node of
+// the entry the parse resumed on, and where the error node's text begins.
+struct LR_RECOVERY {
+  LR_RECOVERY* next;   // the next recovery, in the order they were made
+  LR_PT* error;        // the error node: a string node holding the text skipped
+  LR_PT* dropped;      // the first dropped node, or null when none was dropped
+  LR_PT* dropped_end;  // the last one
+  LR_PT* anchor;       // the node of the entry resumed on; null for the bottom entry
+  int64_t offset;      // byte offset of the error node's text
+  bool hung;           // the nodes were hung at once (as items of the anchor's repetition)
+};
+
+// The named component of every error node: name "error", no non terminal, a string node.
+extern LR2_RCK lr_error_rck;
+inline bool lr_pt_is_error(const LR_PT* pt) { return pt->rc == &lr_error_rck.rc; }
+
 // The parse record, allocated in its own parse area `m`.
 struct LR_P {
   LR2* lr;                 // the table being used
@@ -221,6 +239,9 @@ struct LR_P {
   LR2_SEPARATOR skip_by;  //   skipper, where it ended and what it counted (skip_from null
   const char* skip_to;    //   before the first)
   LR_SPACE skip_space;
+  LR_RECOVERY* recoveries;      // note [recovery]: the recoveries made, oldest first; null when
+  LR_RECOVERY* recoveries_end;  //   none; the last of them
+  const char* resumed_at;       //   where the last recovery resumed the parse; null before
 };
 
 // A text length meaning "up to the first NUL".
@@ -331,6 +352,21 @@ LR_PT* lr_parse_run(LR_P* p, LR_RUN* r, const LR_HOOK* hook);
 // Records a failure at state `S` and position `c` (errors + 1), then lr_expected and
 // lr_print_stack.
 void lr_parse_failed(LR_P* p, LR2_S* S, const char* c);
+
+// note [recovery]: after a failure in state `r->S` at `r->c` (the string being matched begins
+// at `r->C`), puts the parse where it can go on: the reductions the state can make are made,
+// the stack is dropped back to an entry from whose state a terminal string can be matched at a
+// later place of the text (first the entries where a repetition can start or go on, then
+// every entry that holds a node), the text up to there is skipped, and an error node holds it.
+// Result true with `r` the position to resume from; false (nothing changed but the reductions)
+// when no such entry and place are found or a table fault stopped the parse.
+[[nodiscard]] bool lr_parse_recover(LR_P* p, LR_RUN* r);
+
+// After a parse that recovered and was then accepted: hangs the error nodes and the dropped
+// nodes of each recovery into the tree beside the node they follow, and sets the white-space
+// counters of each error node so that every position of the tree stays right. Nothing when
+// there were no recoveries or there is no tree; a second call does nothing.
+void lr_parse_recovered(LR_P* p);
 
 // The node vector: every node below `parse_tree` in pre-order (root excluded), in the parse
 // area, built on the first call and stored in `V`. An empty vector when there is no tree.
