@@ -38,9 +38,15 @@ LR2_RCK lr_error_rck{LR2_RC{}, nullptr, "error", 1, nullptr};
 namespace {
 
 constexpr int64_t kCandidates = 64;  // stack entries looked at, from the top
+constexpr int64_t kDropCost = 8;     // a node entry dropped weighs as much as bytes skipped
 
 inline LR_PT* lr__tagged(LR_PT* parent) {
   return reinterpret_cast<LR_PT*>(reinterpret_cast<uintptr_t>(parent) | 1);
+}
+
+const LR2_A* lr__reaction_of(const LR2_S* s, const LR2_S* uncovered) {
+  if (s->REACTION == nullptr || uncovered->states < 0) return nullptr;
+  return x_vector_get_int<LR2_A>(s->REACTION, static_cast<uint32_t>(uncovered->states));
 }
 
 inline int32_t lr__clamp32(int64_t v) { return v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v); }
@@ -81,6 +87,123 @@ bool lr__matches(LR_P* p, LR_PS* e, const char* q) {
   p->run = run;
   return found;
 }
+
+// note [trial]: a place found is taken only when the parse could go on from it for a while:
+// a simulation on a stack of its own (the real entries up to the candidate below, states only
+// above) matches terminal strings and makes reductions as the parse does, until it has made
+// kTrialStrings strings, reached the end of the text in the end state, or cannot go on. So a
+// stray '}' is not taken to close an object whose members go on after it.
+constexpr int32_t kTrialStrings = 3;
+constexpr int64_t kTrialSteps = 4096;
+
+struct lr__trial {
+  LR_P* p;
+  const LR2* lr;
+  LR_PS* real;                  // the real entries base..real
+  std::vector<const LR2_S*> v;  // the simulated entries above them
+
+  lr__trial(LR_P* q, LR_PS* e) : p(q), lr(q->lr), real(e) {}
+
+  int64_t reals() const { return (real - p->base) + 1; }
+  const LR2_S* top() const { return v.empty() ? real->state : v.back(); }
+  int64_t size() const { return reals() + static_cast<int64_t>(v.size()); }
+  const LR2_S* at(int64_t i) const {  // entry i from the bottom
+    return i < reals() ? p->base[i].state : v[static_cast<size_t>(i - reals())];
+  }
+  void keep(int64_t k) {  // the first k entries stay (k >= 1)
+    if (k <= reals()) {
+      real = p->base + k - 1;
+      v.clear();
+    } else {
+      v.resize(static_cast<size_t>(k - reals()));
+    }
+  }
+  // Takes the reaction `a` of a reduction that uncovers entry `u`; false when it would replace
+  // the bottom entry (only a faulty table does).
+  bool take(const LR2_A* a, int64_t u) {
+    int64_t k = a->push ? u + 1 : u;
+    if (k < 1) return false;
+    keep(k);
+    v.push_back(a->to);
+    return true;
+  }
+
+  // One reduction from the top state (not one of a terminal string's rule). The reaction
+  // taken, or null.
+  const LR2_A* reduce() {
+    const LR2_S* s = top();
+    const int64_t n = s->reduce_nt;
+    if (s->reduce == nullptr || n <= 0 || n > size() - 1) return nullptr;
+    const int64_t u = size() - 1 - n;
+    const LR2_A* a = lr__reaction_of(s, at(u));
+    return a != nullptr && take(a, u) ? a : nullptr;
+  }
+
+  // The longest terminal string of table `j` from state `s` at `q`: its length (0: none) and
+  // the state it ends in.
+  int64_t walk(const LR2_S* s, const char* q, int j, const LR2_S** to) const {
+    const unsigned char* end = reinterpret_cast<const unsigned char*>(p->end);
+    int64_t best = 0;
+    int64_t n = 0;
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(q);
+         c != end && s->next[j] != nullptr; ++c) {
+      int32_t t = s->next[j][lr->cls[*c]];
+      if (t < 0) break;
+      s = lr->S + t;
+      ++n;
+      if (s->REACTION != nullptr) best = n, *to = s;
+    }
+    return best;
+  }
+
+  bool run(const char* q) {
+    LR_SPACE space{0, 0};
+    int32_t strings = 0;
+    for (int64_t step = 0; step < kTrialSteps && strings < kTrialStrings; ++step) {
+      if (q >= p->end) {
+        for (int64_t k = 0; k <= p->idle_limit && top() != lr->end_state; ++k) {
+          if (reduce() == nullptr) break;
+        }
+        return top() == lr->end_state;
+      }
+      // A string from the top state, else after the reductions that allow the longest one
+      // (the fewest between equal lengths), first with the primary table.
+      const LR2_S* to = nullptr;
+      int64_t len = 0;
+      int64_t depth = 0;
+      for (int j = 0; j < 2 && len == 0; ++j) {
+        len = walk(top(), q, j, &to);
+        if (len != 0) break;
+        lr__trial sim = *this;
+        const char* from = q;
+        for (int64_t d = 1; d <= p->idle_limit; ++d) {
+          const LR2_A* a = sim.reduce();
+          if (a == nullptr) break;
+          if (a->rc->nt->reduce_action != 2) from = lr_skip(p, &space, q);
+          const LR2_S* t = nullptr;
+          int64_t l = walk(sim.top(), from, j, &t);
+          if (l > len) len = l, to = t, depth = d;
+        }
+      }
+      if (len == 0) return false;
+      for (int64_t d = 0; d < depth; ++d) {
+        const LR2_A* a = reduce();
+        if (a == nullptr) return false;
+        if (a->rc->nt->reduce_action != 2) q = lr_skip(p, &space, q);
+      }
+      // The string's own rule has no non-terminal components: it uncovers the top entry.
+      q += len;
+      const int64_t u = size() - 1;
+      const LR2_A* a = to->reduce_nt == 0 ? lr__reaction_of(to, at(u)) : nullptr;
+      if (a == nullptr || !take(a, u)) return false;
+      if (a->rc->nt->reduce_action == 1) {
+        ++strings;
+        q = lr_skip(p, &space, q);
+      }
+    }
+    return strings >= kTrialStrings;
+  }
+};
 
 // Whether the reductions from the state of entry `e` reach the end state.
 bool lr__ends(LR_P* p, LR_PS* e) {
@@ -125,51 +248,55 @@ bool lr_parse_recover(LR_P* p, LR_RUN* r) {
   const int64_t depth = top - p->base;
   const int64_t lowest = depth >= kCandidates ? depth - kCandidates + 1 : 0;
   const bool top_state = S == top->state;
-  // The candidates, nearest the top first: pass 0 the repetitions, pass 1 every node.
-  std::vector<LR_PS*> cand[2];
+  // The candidates, nearest the top first: entries that hold a node, and the bottom entry
+  // when a repetition starts there.
+  std::vector<LR_PS*> cand;
   for (int64_t i = depth; i >= lowest; --i) {
     LR_PS* e = p->base + i;
     // Entries of string parts hold no node: the parse never resumes inside a string.
-    if (e->pt == nullptr && e != p->base) continue;
-    if (lr__repeats(e->state, false)) {
-      cand[0].push_back(e);
-    } else if (e != p->base) {
-      cand[1].push_back(e);
-    }
+    if (e == p->base ? lr__repeats(e->state, false) : e->pt != nullptr) cand.push_back(e);
   }
+  // The cheapest resumption: each node entry dropped costs kDropCost, each byte skipped one.
   LR_PS* chosen = nullptr;
+  int64_t best = INT64_MAX;
   const char* q = place;
-  bool forced = place == p->resumed_at;  // a failure where the last recovery resumed
-  for (int pass = 0; pass < 2 && chosen == nullptr; ++pass) {
-    q = place;
-    tend = pending ? c : C;
-    bool advance = forced;
-    for (;;) {
-      if (advance) {
-        if (q >= p->end) break;
-        tend = q + 1;
-        q = lr_skip(p, &space, q + 1);
-      }
-      advance = true;
+  const char* chosen_q = nullptr;
+  const char* chosen_tend = nullptr;
+  bool advance = place == p->resumed_at;  // a failure where the last recovery resumed
+  for (;;) {
+    if (advance) {
+      if (q >= p->end) break;
+      tend = q + 1;
+      q = lr_skip(p, &space, q + 1);
+    }
+    advance = true;
+    const int64_t skipped = tend > from ? tend - from : 0;
+    if (skipped >= best) break;
+    for (size_t k = 0; k < cand.size(); ++k) {
+      LR_PS* e = cand[k];
+      const int64_t cost = static_cast<int64_t>(k) * kDropCost + skipped;
+      if (cost >= best) break;
+      bool fits;
       if (q >= p->end) {
-        for (LR_PS* e : cand[pass]) {
-          if (lr__ends(p, e)) {
-            chosen = e;
-            break;
-          }
-        }
+        fits = lr__ends(p, e);
+      } else {
+        // Resuming on the top entry at the same place without skipping would fail again.
+        fits = !(e == top && top_state && tend <= from && q == place) && lr__matches(p, e, q) &&
+               lr__trial(p, e).run(q);
+      }
+      if (fits) {
+        best = cost;
+        chosen = e;
+        chosen_q = q;
+        chosen_tend = tend;
         break;
       }
-      for (LR_PS* e : cand[pass]) {
-        // Resuming on the top entry at the same place without skipping a byte would fail again.
-        if (e == top && top_state && tend <= from && q == place) continue;
-        if (lr__matches(p, e, q)) {
-          chosen = e;
-          break;
-        }
-      }
-      if (chosen != nullptr) break;
     }
+    if (q >= p->end) break;
+  }
+  if (chosen != nullptr) {
+    q = chosen_q;
+    tend = chosen_tend;
   }
   if (chosen == nullptr) return false;
   // 4. The error node, the dropped nodes, and where they go.

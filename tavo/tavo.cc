@@ -72,7 +72,7 @@ struct TreeData {
   std::unique_ptr<char[]> text;            // the text parsed (NUL-terminated copy)
   size_t length = 0;                       // its bytes before the terminating NUL
   LR_P* p = nullptr;                       // the parse record
-  ParseError error;                        // filled after a failed parse
+  std::vector<ParseError> errors;          // filled after a failed parse, in text order
   mutable std::once_flag placed;           // the position table is built once
   mutable PositionTable<uint32_t> narrow;  // lines and columns are at most the length + 1
   mutable PositionTable<int64_t> wide;     // used instead for a text of 4 GiB or more
@@ -102,7 +102,7 @@ struct TreeData {
   // text before it ends. The walk goes in pre-order; nodes waiting for their first string are
   // the ancestors on a stack.
   void place() const {
-    LR_PT* root = p != nullptr && p->errors == 0 ? p->parse_tree : nullptr;
+    LR_PT* root = p != nullptr ? p->parse_tree : nullptr;
     if (root == nullptr) return;
     uint64_t nodes = static_cast<uint64_t>(p->pts > 0 ? p->pts : 1);
     uint64_t slots = nodes + nodes / 3 + 1;
@@ -151,19 +151,11 @@ namespace {
 
 using detail::TreeData;
 
-// The error procedure of a Tree's parse: records the failure as lr_bp_error does and fills the
-// expected symbols, but writes no report.
-void tavo__failed(LR_BPT* bpt) {
-  LR_P* p = bpt->bp->lp;
-  if (p == nullptr) return;
-  p->error_state = bpt->S;
-  ++p->errors;
-  p->error_text = bpt->c;
-  lr_expected(p);
-  if (bpt->bp->user != nullptr) {
-    lr_error_line(p, bpt->S, bpt->c, bpt->Cc, static_cast<LR_ERROR_LINE*>(bpt->bp->user));
-  }
-}
+// The parse of a Tree: the errors gathered and how many to report.
+struct tavo__parsing {
+  TreeData* d;
+  int64_t max_errors;
+};
 
 // The parts of the one-line message (runtime/lr_expect.h) in the error.
 void tavo__error_line(const LR_P* p, const LR_ERROR_LINE& l, ParseError* e) {
@@ -193,20 +185,49 @@ LR_ERROR_LINE tavo__line_of(const ParseError& e) {
   return l;
 }
 
-void tavo__describe_error(TreeData* d) {
-  const LR_P* p = d->p;
-  ParseError& e = d->error;
+// The error procedure of a Tree's parse: records the failure as lr_bp_error does and fills the
+// expected symbols, but writes no report; then the error's description.
+void tavo__failed(LR_BPT* bpt) {
+  LR_P* p = bpt->bp->lp;
+  if (p == nullptr) return;
+  p->error_state = bpt->S;
+  ++p->errors;
+  p->error_text = bpt->c;
+  p->EXPECTED.td = nullptr;  // this failure's symbols only (the nodes stay in the area)
+  lr_expected(p);
+  tavo__parsing* x = static_cast<tavo__parsing*>(bpt->bp->user);
+  if (x == nullptr) return;
+  ParseError e;
   const char* at = p->error_text != nullptr ? p->error_text : p->text;
   e.offset = static_cast<size_t>(at - p->text);
   const LR_POS q = lr_pos_after(LR_POS{1, 1}, p->text, at);
   e.line = q.line;
   e.column = q.column;
   LR2_NT* nt = nullptr;
-  for (Xt* q = x_tree_do_first(&p->EXPECTED, &nt); q != nullptr; q = x_tree_do_next(q, &nt)) {
+  for (Xt* t = x_tree_do_first(&p->EXPECTED, &nt); t != nullptr; t = x_tree_do_next(t, &nt)) {
     e.expected.emplace_back(nt->name);
   }
   if (p->next != nullptr) e.characters = p->next;
   if (p->fault != nullptr) e.fault = p->fault;
+  LR_ERROR_LINE line;
+  lr_error_line(p, bpt->S, bpt->c, bpt->Cc, &line);
+  tavo__error_line(p, line, &e);
+  x->d->errors.push_back(std::move(e));
+}
+
+// note [recovery]: the parse goes on after an error until the text is parsed or the limit of
+// errors is reached; the error break point `b` becomes the place to resume from.
+bool tavo__recover(LR_BP* bp, int64_t max_errors, LR_BPT* b) {
+  LR_P* p = bp->lp;
+  if (max_errors != 0 && p->errors >= max_errors) return false;
+  LR_RUN r{b->S, b->Cc, b->c, bp_default, 0, true, false};
+  if (!lr_parse_recover(p, &r)) return false;
+  b->S = r.S;
+  b->Cc = r.C;
+  b->c = r.c;
+  b->state = static_cast<LR_BPTS>(r.phase);
+  b->n = 0;
+  return true;
 }
 
 std::shared_ptr<LR2> tavo__share(LR2* t) { return std::shared_ptr<LR2>(t, lr2_free); }
@@ -340,7 +361,9 @@ Table::Result Table::compile(std::string_view grammar, const CompileOptions& opt
   return r;
 }
 
-Tree Table::parse(std::string_view text) const {
+Tree Table::parse(std::string_view text) const { return parse(text, ParseOptions{}); }
+
+Tree Table::parse(std::string_view text, const ParseOptions& options) const {
   auto d = std::make_unique<TreeData>();
   d->table = table_;
   d->length = text.size();
@@ -351,16 +374,17 @@ Tree Table::parse(std::string_view text) const {
   // write the error report of a failed parse.
   LR_BP* bp = lr_bp_create(table_.get());
   bp->bpt_err->cmd = tavo__failed;
-  LR_ERROR_LINE line;
-  bp->user = &line;
+  tavo__parsing x{d.get(), options.max_errors < 0 ? 1 : options.max_errors};
+  bp->user = &x;
   LR_BPT* b = lr_bp_start(bp, d->text.get(), d->length);
-  while (!b->iseof && !b->iserr) b = lr_bp_next(b);
+  for (;;) {
+    while (!b->iseof && !b->iserr) b = lr_bp_next(b);
+    if (!b->iserr || !tavo__recover(bp, x.max_errors, b)) break;
+    b = lr_bp_next(b);
+  }
   d->p = bp->lp;
   m_free_area(bp);  // the record's block only: the table stays with its owners
-  if (d->p->errors != 0) {
-    tavo__describe_error(d.get());
-    tavo__error_line(d->p, line, &d->error);
-  }
+  if (d->p->errors != 0) lr_parse_recovered(d->p);
   return Tree(std::move(d));
 }
 
@@ -401,7 +425,11 @@ Tree::~Tree() = default;
 
 bool Tree::ok() const noexcept { return data_ != nullptr && data_->p->errors == 0; }
 
-Node Tree::root() const noexcept { return ok() ? Node(data_.get(), data_->p->parse_tree) : Node(); }
+Node Tree::root() const noexcept {
+  return data_ != nullptr && data_->p->parse_tree != nullptr
+             ? Node(data_.get(), data_->p->parse_tree)
+             : Node();
+}
 
 Preorder Tree::nodes() const noexcept { return root().preorder(); }
 
@@ -415,7 +443,12 @@ std::string_view Tree::text() const noexcept {
 
 const ParseError& Tree::error() const noexcept {
   static const ParseError none;
-  return data_ != nullptr ? data_->error : none;
+  return data_ != nullptr && !data_->errors.empty() ? data_->errors.front() : none;
+}
+
+const std::vector<ParseError>& Tree::errors() const noexcept {
+  static const std::vector<ParseError> none;
+  return data_ != nullptr ? data_->errors : none;
 }
 
 bool Tree::write_report(const std::string& path) {
@@ -459,6 +492,8 @@ bool Node::ignored() const noexcept {
   const LR2_RC* rc = pt_ != nullptr ? lr_pt_rc(pt_) : nullptr;
   return rc == nullptr || rc->ignore;
 }
+
+bool Node::is_error() const noexcept { return pt_ != nullptr && lr_pt_is_error(pt_); }
 
 Position Node::position() const {
   Position q;

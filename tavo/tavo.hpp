@@ -84,6 +84,14 @@ struct CompileOptions {
   bool write_files = false;
 };
 
+// How Table::parse works.
+struct ParseOptions {
+  // Errors reported at most: after each error but the last the parse skips what does not fit
+  // and goes on (docs/library.md, "Errors"); 1 stops at the first, as without options; 0 has
+  // no limit.
+  int64_t max_errors = 1;
+};
+
 // Where and why a parse stopped.
 struct ParseError {
   int64_t line = 0;    // line of the stop position, from 1 (line feeds before it + 1)
@@ -225,6 +233,9 @@ class Node {
   bool is_string() const noexcept;
   // True when the grammar ignores the node's non terminal (reports do not show it).
   bool ignored() const noexcept;
+  // True for an error node of a parse that recovered: a string node named "error" without a
+  // non terminal, whose text is the text skipped there (empty when nothing was skipped).
+  bool is_error() const noexcept;
 
   // Line and column of the node's first character, both from 1 (see docs/library.md,
   // "Positions"). The first call on a Tree computes the positions of all its nodes.
@@ -262,17 +273,22 @@ class Tree {
   Tree& operator=(const Tree&) = delete;
   ~Tree();
 
+  // True when the text was parsed without an error.
   bool ok() const noexcept;
-  // The root after a successful parse; a null Node otherwise.
+  // The root after a successful parse, or after a parse that recovered from each of its
+  // errors (then with error nodes); a null Node otherwise.
   Node root() const noexcept;
-  // Every node in pre-order, the root first (empty after a failed parse).
+  // Every node in pre-order, the root first (empty when there is no root).
   Preorder nodes() const noexcept;
   // The nodes made by the parse (after a success: the nodes of the tree).
   size_t size() const noexcept;
   // The text parsed (the tree's own copy).
   std::string_view text() const noexcept;
-  // Where and why the parse stopped; all zero and empty after a successful parse.
+  // Where and why the parse stopped; all zero and empty after a successful parse. With
+  // ParseOptions::max_errors other than 1: the first error.
   const ParseError& error() const noexcept;
+  // Every error reported, in the order of the text (empty after a successful parse).
+  const std::vector<ParseError>& errors() const noexcept;
 
   // Writes the report the program writes to `path`: the parse report (".PRS" format) after a
   // success, the error report (".ERR" format) after a failure. The file is replaced as a whole.
@@ -304,6 +320,9 @@ class Table {
   // Parses `text` (any bytes; a NUL byte is an ordinary character on which the parse fails).
   // Writes no file. Thread-safe.
   Tree parse(std::string_view text) const;
+  // The same with options: with `max_errors` other than 1 the parse recovers after an error
+  // and reports the further ones.
+  Tree parse(std::string_view text, const ParseOptions& options) const;
 
   std::string_view name() const noexcept;   // the grammar's name
   std::string_view title() const noexcept;  // its title; empty when it has none
