@@ -39,6 +39,8 @@ namespace {
 
 constexpr int64_t kCandidates = 64;  // stack entries looked at, from the top
 constexpr int64_t kDropCost = 8;     // a node entry dropped weighs as much as bytes skipped
+constexpr int64_t kInsertCost = 3;   // and a terminal string taken as missing
+constexpr int32_t kChainLimit = 64;  // the longest missing string tried
 
 inline LR_PT* lr__tagged(LR_PT* parent) {
   return reinterpret_cast<LR_PT*>(reinterpret_cast<uintptr_t>(parent) | 1);
@@ -205,6 +207,71 @@ struct lr__trial {
   }
 };
 
+// An error node with the text from `from` to `to`, counted among the parse's nodes. A NUL byte
+// of the text is held as 0x1A (the substitute character), so that the text keeps its length
+// and every position after it stays right.
+LR_PT* lr__error_node(LR_P* p, const char* from, const char* to) {
+  LR_PT* err = m_new<LR_PT>(p->m);
+  ++p->pts;
+  err->rc = &lr_error_rck.rc;
+  char* text = m_text(p->m, from, static_cast<size_t>(to - from));
+  for (char* x = text; x < text + (to - from); ++x) {
+    if (*x == '\0') *x = '\x1a';
+  }
+  err->x = text;
+  return err;
+}
+
+// When the node of entry `e` is a repetition that goes on from there: hangs the chain `first`
+// to `last` (linked by their `n`) as its next items and returns true; else false.
+bool lr__hang_items(LR_PS* e, LR_PT* first, LR_PT* last) {
+  LR_PT* X = e->pt;
+  if (X == nullptr || X->n != nullptr || lr_pt_text(X) != nullptr || !lr__repeats(e->state, true)) {
+    return false;
+  }
+  if (e->last == nullptr) {
+    X->x = first;
+  } else {
+    e->last->n = first;
+  }
+  last->n = lr__tagged(X);
+  e->last = last;
+  return true;
+}
+
+void lr__add(LR_P* p, LR_RECOVERY* rec) {
+  if (p->recoveries_end != nullptr) {
+    p->recoveries_end->next = rec;
+  } else {
+    p->recoveries = rec;
+  }
+  p->recoveries_end = rec;
+}
+
+// A terminal string that the top entry's state expects and whose absence the text shows: the
+// reaction of its reduction when, with it taken as present, the trial parse goes on from
+// `place` (note [trial]); null when there is none. Only strings that the state's terminal
+// table spells one way are tried (',', ':', 'true').
+const LR2_A* lr__missing(LR_P* p, LR_PS* top, const char* place) {
+  const LR2_S* s = top->state;
+  for (int j = 0; j < 2; ++j) {
+    for (int32_t i = 0; s->t[j] != nullptr && i < s->t[j]->count; ++i) {
+      const LR2_S* t = x_vector_at<LR2_At>(s->t[j], i)->to;
+      for (int32_t n = 0; t->reduce == nullptr && n < kChainLimit; ++n) {
+        const XV* v = t->t[j];
+        if (v == nullptr || v->count != 1) break;
+        t = x_vector_at<LR2_At>(v, 0)->to;
+      }
+      if (t->reduce == nullptr || t->reduce_nt != 0) continue;
+      const LR2_A* a = lr__reaction_of(t, s);
+      if (a == nullptr) continue;
+      lr__trial trial(p, top);
+      if (trial.take(a, trial.size() - 1) && trial.run(place)) return a;
+    }
+  }
+  return nullptr;
+}
+
 // Whether the reductions from the state of entry `e` reach the end state.
 bool lr__ends(LR_P* p, LR_PS* e) {
   LR2_S* s = e->state;
@@ -256,9 +323,15 @@ bool lr_parse_recover(LR_P* p, LR_RUN* r) {
     // Entries of string parts hold no node: the parse never resumes inside a string.
     if (e == p->base ? lr__repeats(e->state, false) : e->pt != nullptr) cand.push_back(e);
   }
-  // The cheapest resumption: each node entry dropped costs kDropCost, each byte skipped one.
+  // The cheapest resumption: each node entry dropped costs kDropCost, each byte skipped one,
+  // a terminal string taken as missing kInsertCost.
   LR_PS* chosen = nullptr;
   int64_t best = INT64_MAX;
+  const LR2_A* insert = nullptr;
+  if (top_state && place != p->resumed_at) {
+    insert = lr__missing(p, top, place);
+    if (insert != nullptr) best = kInsertCost;
+  }
   const char* q = place;
   const char* chosen_q = nullptr;
   const char* chosen_tend = nullptr;
@@ -298,20 +371,39 @@ bool lr_parse_recover(LR_P* p, LR_RUN* r) {
     q = chosen_q;
     tend = chosen_tend;
   }
+  if (chosen == nullptr && insert != nullptr && (insert->push ? top + 1 < p->top : top > p->base)) {
+    // A missing terminal string: an entry as its reduction would write it, holding an empty
+    // error node in the place of the string's node (a string part holds none: the error node
+    // then follows the node before it).
+    LR_RECOVERY* rec = m_new<LR_RECOVERY>(p->m);
+    LR_PT* err = lr__error_node(p, place, place);
+    rec->error = err;
+    rec->offset = place - p->text;
+    LR_PS* w = insert->push ? top + 1 : top;
+    LR_PT* before = insert->push ? top->pt : nullptr;
+    const bool part = insert->rc->nt->reduce_action == 2;
+    *w = {insert->to, part ? nullptr : err, place, nullptr};
+    if (part) {
+      rec->anchor = before;
+      // No node before it: left out of the tree.
+      rec->hung = before == nullptr || lr__hang_items(top, err, err);
+    } else {
+      rec->hung = true;
+    }
+    lr__add(p, rec);
+    p->current = w;
+    p->space = {0, 0};
+    p->run = 1;
+    p->idle = 0;
+    p->resumed_at = place;
+    *r = {insert->to, place, place, bp_shift_primary, 0, true, false};
+    return true;
+  }
   if (chosen == nullptr) return false;
   // 4. The error node, the dropped nodes, and where they go.
   LR_RECOVERY* rec = m_new<LR_RECOVERY>(p->m);
-  LR_PT* err = m_new<LR_PT>(p->m);
-  ++p->pts;
-  err->rc = &lr_error_rck.rc;
   const bool empty = tend <= from;
-  // A NUL byte of the text skipped is held as 0x1A (the substitute character), so that the
-  // text keeps its length and every position after it stays right.
-  char* skipped = empty ? m_text(p->m, "") : m_text(p->m, from, static_cast<size_t>(tend - from));
-  for (char* x = skipped; x < skipped + (empty ? 0 : tend - from); ++x) {
-    if (*x == '\0') *x = '\x1a';
-  }
-  err->x = skipped;
+  LR_PT* err = lr__error_node(p, from, empty ? from : tend);
   rec->error = err;
   rec->offset = (empty ? q : from) - p->text;
   for (LR_PS* e = chosen + 1; e <= top; ++e) {
@@ -325,26 +417,10 @@ bool lr_parse_recover(LR_P* p, LR_RUN* r) {
     rec->dropped_end = pt;
   }
   rec->anchor = chosen == p->base ? nullptr : chosen->pt;
-  LR_PT* X = rec->anchor;
-  if (X != nullptr && X->n == nullptr && lr_pt_text(X) == nullptr && lr__repeats(chosen->state, true)) {
-    // Items of the repetition that goes on from here.
-    LR_PT* first = rec->dropped != nullptr ? rec->dropped : err;
-    if (rec->dropped_end != nullptr) rec->dropped_end->n = err;
-    if (chosen->last == nullptr) {
-      X->x = first;
-    } else {
-      chosen->last->n = first;
-    }
-    err->n = lr__tagged(X);
-    chosen->last = err;
-    rec->hung = true;
-  }
-  if (p->recoveries_end != nullptr) {
-    p->recoveries_end->next = rec;
-  } else {
-    p->recoveries = rec;
-  }
-  p->recoveries_end = rec;
+  if (rec->dropped_end != nullptr) rec->dropped_end->n = err;
+  rec->hung = lr__hang_items(chosen, rec->dropped != nullptr ? rec->dropped : err, err);
+  if (!rec->hung && rec->dropped_end != nullptr) rec->dropped_end->n = nullptr;
+  lr__add(p, rec);
   // 5. On from the chosen entry at the place found.
   if (empty) {
     p->space = {0, 0};
