@@ -41,6 +41,7 @@ constexpr int64_t kCandidates = 64;  // stack entries looked at, from the top
 constexpr int64_t kDropCost = 8;     // a node entry dropped weighs as much as bytes skipped
 constexpr int64_t kInsertCost = 3;   // and a terminal string taken as missing
 constexpr int32_t kChainLimit = 64;  // the longest missing string tried
+constexpr int64_t kSearchBudget = int64_t{1} << 20;  // places and candidates looked at, at most
 
 inline LR_PT* lr__tagged(LR_PT* parent) {
   return reinterpret_cast<LR_PT*>(reinterpret_cast<uintptr_t>(parent) | 1);
@@ -328,7 +329,7 @@ bool lr_parse_recover(LR_P* p, LR_RUN* r) {
   LR_PS* chosen = nullptr;
   int64_t best = INT64_MAX;
   const LR2_A* insert = nullptr;
-  if (top_state && place != p->resumed_at) {
+  if (top_state && !pending && place != p->resumed_at) {
     insert = lr__missing(p, top, place);
     if (insert != nullptr) best = kInsertCost;
   }
@@ -336,6 +337,7 @@ bool lr_parse_recover(LR_P* p, LR_RUN* r) {
   const char* chosen_q = nullptr;
   const char* chosen_tend = nullptr;
   bool advance = place == p->resumed_at;  // a failure where the last recovery resumed
+  int64_t budget = kSearchBudget;
   for (;;) {
     if (advance) {
       if (q >= p->end) break;
@@ -345,10 +347,11 @@ bool lr_parse_recover(LR_P* p, LR_RUN* r) {
     advance = true;
     const int64_t skipped = tend > from ? tend - from : 0;
     if (skipped >= best) break;
+    if (--budget < 0) break;  // a text where nothing fits for long: the parse ends here
     for (size_t k = 0; k < cand.size(); ++k) {
       LR_PS* e = cand[k];
       const int64_t cost = static_cast<int64_t>(k) * kDropCost + skipped;
-      if (cost >= best) break;
+      if (cost >= best || --budget < 0) break;
       bool fits;
       if (q >= p->end) {
         fits = lr__ends(p, e);
