@@ -172,6 +172,8 @@ struct LR_RECOVERY {
   LR_PT* anchor;       // the node of the entry resumed on; null for the bottom entry
   int64_t offset;      // byte offset of the error node's text
   bool hung;           // the nodes were hung at once (as items of the anchor's repetition)
+  bool held;           // the error node is held by a stack entry in the place of a non
+                       // terminal (only the dropped nodes are hung beside the anchor)
 };
 
 // The named component of every error node: name "error", no non terminal, a string node.

@@ -40,6 +40,8 @@ namespace {
 constexpr int64_t kCandidates = 64;  // stack entries looked at, from the top
 constexpr int64_t kDropCost = 8;     // a node entry dropped weighs as much as bytes skipped
 constexpr int64_t kInsertCost = 3;   // and a terminal string taken as missing
+constexpr int64_t kStandCost = 2;    // an error node in the place of a non terminal, on top
+constexpr int32_t kStandIns = 64;    // non terminals of a state tried in that place
 constexpr int32_t kChainLimit = 64;  // the longest missing string tried
 constexpr int64_t kSearchBudget = int64_t{1} << 20;  // places and candidates looked at, at most
 
@@ -273,6 +275,21 @@ const LR2_A* lr__missing(LR_P* p, LR_PS* top, const char* place) {
   return nullptr;
 }
 
+// A non terminal of the state of entry `e` in whose place an error node can stand so that the
+// trial parse goes on from `q` (note [trial]): its goto, or null. So a broken value becomes an
+// error node where the value would be, and a missing one an empty error node.
+const LR2_A* lr__stand_in(LR_P* p, LR_PS* e, const char* q) {
+  const LR2_S* s = e->state;
+  for (int32_t i = 0; s->NT != nullptr && i < s->NT->count && i < kStandIns; ++i) {
+    const LR2_A* a = x_vector_at<LR2_A>(s->NT, i);
+    if (!a->push || a->repeat != 0 || a->rc->nt->reduce_action == 2) continue;
+    lr__trial trial(p, e);
+    trial.v.push_back(a->to);
+    if (trial.run(q)) return a;
+  }
+  return nullptr;
+}
+
 // Whether the reductions from the state of entry `e` reach the end state.
 bool lr__ends(LR_P* p, LR_PS* e) {
   LR2_S* s = e->state;
@@ -336,6 +353,7 @@ bool lr_parse_recover(LR_P* p, LR_RUN* r) {
   const char* q = place;
   const char* chosen_q = nullptr;
   const char* chosen_tend = nullptr;
+  const LR2_A* chosen_stand = nullptr;  // the non terminal whose place the error node takes
   bool advance = place == p->resumed_at;  // a failure where the last recovery resumed
   int64_t budget = kSearchBudget;
   for (;;) {
@@ -360,11 +378,17 @@ bool lr_parse_recover(LR_P* p, LR_RUN* r) {
         fits = !(e == top && top_state && tend <= from && q == place) && lr__matches(p, e, q) &&
                lr__trial(p, e).run(q);
       }
+      const LR2_A* stand = nullptr;
+      if (!fits && q < p->end && cost + kStandCost < best) {
+        stand = lr__stand_in(p, e, q);
+        fits = stand != nullptr;
+      }
       if (fits) {
-        best = cost;
+        best = stand != nullptr ? cost + kStandCost : cost;
         chosen = e;
         chosen_q = q;
         chosen_tend = tend;
+        chosen_stand = stand;
         break;
       }
     }
@@ -374,6 +398,7 @@ bool lr_parse_recover(LR_P* p, LR_RUN* r) {
     q = chosen_q;
     tend = chosen_tend;
   }
+  if (chosen_stand != nullptr && chosen + 1 >= p->top) chosen = nullptr;  // no room: rare
   if (chosen == nullptr && insert != nullptr && (insert->push ? top + 1 < p->top : top > p->base)) {
     // A missing terminal string: an entry as its reduction would write it, holding an empty
     // error node in the place of the string's node (a string part holds none: the error node
@@ -420,9 +445,17 @@ bool lr_parse_recover(LR_P* p, LR_RUN* r) {
     rec->dropped_end = pt;
   }
   rec->anchor = chosen == p->base ? nullptr : chosen->pt;
-  if (rec->dropped_end != nullptr) rec->dropped_end->n = err;
-  rec->hung = lr__hang_items(chosen, rec->dropped != nullptr ? rec->dropped : err, err);
-  if (!rec->hung && rec->dropped_end != nullptr) rec->dropped_end->n = nullptr;
+  if (chosen_stand != nullptr) {
+    // The error node takes the place of a non terminal: an entry holds it as the goto over
+    // that non terminal would; the dropped nodes go before it.
+    rec->held = true;
+    rec->hung = rec->dropped == nullptr ||
+                lr__hang_items(chosen, rec->dropped, rec->dropped_end);
+  } else {
+    if (rec->dropped_end != nullptr) rec->dropped_end->n = err;
+    rec->hung = lr__hang_items(chosen, rec->dropped != nullptr ? rec->dropped : err, err);
+    if (!rec->hung && rec->dropped_end != nullptr) rec->dropped_end->n = nullptr;
+  }
   lr__add(p, rec);
   // 5. On from the chosen entry at the place found.
   if (empty) {
@@ -431,10 +464,17 @@ bool lr_parse_recover(LR_P* p, LR_RUN* r) {
     (void)lr_skip(p, &p->space, tend);
   }
   p->current = chosen;
+  LR2_S* S2 = chosen->state;
+  if (chosen_stand != nullptr) {
+    LR_PS* w = chosen + 1;
+    *w = {chosen_stand->to, err, q, nullptr};
+    p->current = w;
+    S2 = chosen_stand->to;
+  }
   p->run = 1;
   p->idle = 0;
   p->resumed_at = q;
-  *r = {chosen->state, q, q, bp_shift_primary, 0, true, false};
+  *r = {S2, q, q, bp_shift_primary, 0, true, false};
   return true;
 }
 
@@ -451,8 +491,8 @@ void lr_parse_recovered(LR_P* p) {
     LR_RECOVERY* r = *it;
     if (r->hung) continue;
     LR_PT* first = r->dropped != nullptr ? r->dropped : r->error;
-    LR_PT* last = r->error;
-    if (r->dropped_end != nullptr) r->dropped_end->n = r->error;
+    LR_PT* last = r->held ? r->dropped_end : r->error;
+    if (r->dropped_end != nullptr && !r->held) r->dropped_end->n = r->error;
     LR_PT* X = r->anchor;
     if (X != nullptr && X != root && X->n != nullptr) {
       last->n = X->n;
