@@ -285,7 +285,15 @@ const LR2_A* lr__stand_in(LR_P* p, LR_PS* e, const char* q) {
     if (!a->push || a->repeat != 0 || a->rc->nt->reduce_action == 2) continue;
     lr__trial trial(p, e);
     trial.v.push_back(a->to);
-    if (trial.run(q)) return a;
+    if (!trial.run(q)) continue;
+    // The outermost non terminal that this one alone makes (VALUE rather than ARRAY): the
+    // parse reduces to it anyway, and the error node then stands for what was expected.
+    for (int32_t up = 0; up < kStandIns && a->to->reduce != nullptr && a->to->reduce_nt == 1; ++up) {
+      const LR2_A* r = lr__reaction_of(a->to, s);
+      if (r == nullptr || !r->push || r->repeat != 0) break;
+      a = r;
+    }
+    return a;
   }
   return nullptr;
 }
