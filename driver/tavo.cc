@@ -455,21 +455,26 @@ int64_t tavo__max_errors(const char* s) {
 }
 
 // note [recovery] for the tools' output: after an error reported with --check or --tree, the
-// parse goes on from where lr_parse_recover puts it, until the text is parsed or the limit of
-// errors is reached. The stop at the error break point `b` is made the place to resume from.
-bool tavo__recover(LR_BP* bp, const TAVO_JOB* j, LR_BPT* b) {
+// parse goes on from where lr_parse_recover puts it, until the text is parsed (the end break
+// point's procedure is called) or the limit of errors is reached (each further failure calls
+// the error break point's procedure, `b`).
+void tavo__recover(LR_BP* bp, const TAVO_JOB* j, LR_BPT* b) {
   const TAVO_OPTIONS* o = j->o;
   LR_P* p = bp->lp;
-  if (o->tree == TAVO_TREE_NONE && !o->check) return false;
-  if (o->max_errors != 0 && p->errors >= o->max_errors) return false;
-  LR_RUN r{b->S, b->Cc, b->c, bp_default, 0, true, false};
-  if (!lr_parse_recover(p, &r)) return false;
-  b->S = r.S;
-  b->Cc = r.C;
-  b->c = r.c;
-  b->state = static_cast<LR_BPTS>(r.phase);
-  b->n = 0;
-  return true;
+  if (o->tree == TAVO_TREE_NONE && !o->check) return;
+  for (;;) {
+    if (o->max_errors != 0 && p->errors >= o->max_errors) return;
+    LR_RUN r{b->S, b->Cc, b->c, bp_default, 0, true, false};
+    if (!lr_parse_recover(p, &r)) return;
+    if (lr_parse_resume(p, &r)) {
+      tavo_eof(bp->bpt_eof);
+      return;
+    }
+    b->S = r.S;
+    b->Cc = r.C;
+    b->c = r.c;
+    tavo_err(b);
+  }
 }
 
 // Reads the options before the first file name into `o`; `*first` becomes the index of that
@@ -697,7 +702,7 @@ int32_t tavo_parse_job(LR2* lr, TAVO_JOB* j) {
   bp->bpt_err->cmd = tavo_err;
   bp->box = j->o->utf8 ? 1 : 0;
   LR_BPT* b = lr_bp_start(bp, g, n);
-  while (b != nullptr && b->iserr && tavo__recover(bp, j, b)) b = lr_bp_next(b);
+  if (b != nullptr && b->iserr) tavo__recover(bp, j, b);
   lr_parse_free(bp->lp);  // the table is the caller's: not lr_bp_free
   m_free_area(bp);
   u_free_ds(g);

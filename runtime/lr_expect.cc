@@ -375,6 +375,16 @@ const char* lr__open_comment(const LR_P* p, const char* a) {
 
 }  // namespace
 
+LR_POS lr_error_pos(LR_P* p, const char* at) {
+  if (p->place_at == nullptr || at < p->place_at) {
+    p->place_at = p->text;
+    p->place_pos = {1, 1};
+  }
+  p->place_pos = lr_pos_after(p->place_pos, p->place_at, at);
+  p->place_at = at;
+  return p->place_pos;
+}
+
 std::string lr_error_char(unsigned char c) {
   if (c == '\\') return "'\\'";
   std::string s = "'";
@@ -426,7 +436,7 @@ void lr_error_line(LR_P* p, LR2_S* S, const char* c, const char* C, LR_ERROR_LIN
   }
   for (lr__item& it : items) out->items.push_back(std::move(it.text));
   out->at = at;
-  out->pos = lr_pos_after(LR_POS{1, 1}, p->text, at);
+  out->pos = lr_error_pos(p, at);
   if (at < p->end) {
     unsigned char ch = static_cast<unsigned char>(*at);
     out->found = lr_error_char(ch);
@@ -448,7 +458,7 @@ void lr_error_line(LR_P* p, LR2_S* S, const char* c, const char* C, LR_ERROR_LIN
     out->began = C;
     out->began_what = "string";
   }
-  if (out->began != nullptr) out->began_pos = lr_pos_after(LR_POS{1, 1}, p->text, out->began);
+  if (out->began != nullptr) out->began_pos = lr_error_pos(p, out->began);
 }
 
 std::string lr_error_text(const char* file, const LR_ERROR_LINE& e) {

@@ -60,6 +60,10 @@ std::string lr_error_text(const char* file, const LR_ERROR_LINE& e);
 // "FILE:LINE:COLUMN: note: the string began here", or an empty text when there is no note.
 std::string lr_error_note(const char* file, const LR_ERROR_LINE& e);
 
+// The line and column of the text position `at` of the parse `p`; counted on from the place
+// asked for last when `at` is not before it, so that the errors of one text cost one pass.
+LR_POS lr_error_pos(LR_P* p, const char* at);
+
 // A byte as the message writes it: 'a', '\n', '\x01', '\xe2' ('\'' for the quote, '\' for the
 // backslash).
 std::string lr_error_char(unsigned char c);

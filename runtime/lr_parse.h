@@ -244,6 +244,8 @@ struct LR_P {
   LR_RECOVERY* recoveries;      // note [recovery]: the recoveries made, oldest first; null when
   LR_RECOVERY* recoveries_end;  //   none; the last of them
   const char* resumed_at;       //   where the last recovery resumed the parse; null before
+  const char* place_at;         // the last place whose line and column an error line asked
+  LR_POS place_pos;             //   for (lr_error_pos), and those; place_at null before
 };
 
 // A text length meaning "up to the first NUL".
@@ -363,6 +365,12 @@ void lr_parse_failed(LR_P* p, LR2_S* S, const char* c);
 // Result true with `r` the position to resume from; false (nothing changed but the reductions)
 // when no such entry and place are found or a table fault stopped the parse.
 [[nodiscard]] bool lr_parse_recover(LR_P* p, LR_RUN* r);
+
+// Runs the parse on from a recovery (`r` as lr_parse_recover left it) to the end of the text
+// or to the next failure, without break points. Result true when the text is accepted (then
+// `parse_tree` is set and the strings are in `T`); false on a failure, with `r` where the parse
+// stopped (state, string start, scan position) as the error break point would have it.
+[[nodiscard]] bool lr_parse_resume(LR_P* p, LR_RUN* r);
 
 // After a parse that recovered and was then accepted: hangs the error nodes and the dropped
 // nodes of each recovery into the tree beside the node they follow, and sets the white-space

@@ -100,6 +100,7 @@ bool lr__matches(LR_P* p, LR_PS* e, const char* q) {
 // stray '}' is not taken to close an object whose members go on after it.
 constexpr int32_t kTrialStrings = 3;
 constexpr int64_t kTrialSteps = 4096;
+constexpr int64_t kShortCost = 8;  // each string a trial falls short by
 
 struct lr__trial {
   LR_P* p;
@@ -161,7 +162,9 @@ struct lr__trial {
     return best;
   }
 
-  bool run(const char* q) {
+  // The strings made from `q`, at most kTrialStrings (also when the text ends in the end
+  // state); 0 when not one.
+  int32_t run(const char* q) {
     LR_SPACE space{0, 0};
     int32_t strings = 0;
     for (int64_t step = 0; step < kTrialSteps && strings < kTrialStrings; ++step) {
@@ -169,7 +172,7 @@ struct lr__trial {
         for (int64_t k = 0; k <= p->idle_limit && top() != lr->end_state; ++k) {
           if (reduce() == nullptr) break;
         }
-        return top() == lr->end_state;
+        return top() == lr->end_state ? kTrialStrings : strings;
       }
       // A string from the top state, else after the reductions that allow the longest one
       // (the fewest between equal lengths), first with the primary table.
@@ -190,23 +193,24 @@ struct lr__trial {
           if (l > len) len = l, to = t, depth = d;
         }
       }
-      if (len == 0) return false;
+      if (len == 0) return strings;
       for (int64_t d = 0; d < depth; ++d) {
         const LR2_A* a = reduce();
-        if (a == nullptr) return false;
+        if (a == nullptr) return strings;
         if (a->rc->nt->reduce_action != 2) q = lr_skip(p, &space, q);
+        if (a->rc->nt->reduce_action == 1) ++strings;  // a string such as a number ends
       }
       // The string's own rule has no non-terminal components: it uncovers the top entry.
       q += len;
       const int64_t u = size() - 1;
       const LR2_A* a = to->reduce_nt == 0 ? lr__reaction_of(to, at(u)) : nullptr;
-      if (a == nullptr || !take(a, u)) return false;
+      if (a == nullptr || !take(a, u)) return strings;
       if (a->rc->nt->reduce_action == 1) {
         ++strings;
         q = lr_skip(p, &space, q);
       }
     }
-    return strings >= kTrialStrings;
+    return strings > kTrialStrings ? kTrialStrings : strings;
   }
 };
 
@@ -255,8 +259,10 @@ void lr__add(LR_P* p, LR_RECOVERY* rec) {
 // reaction of its reduction when, with it taken as present, the trial parse goes on from
 // `place` (note [trial]); null when there is none. Only strings that the state's terminal
 // table spells one way are tried (',', ':', 'true').
-const LR2_A* lr__missing(LR_P* p, LR_PS* top, const char* place) {
+const LR2_A* lr__missing(LR_P* p, LR_PS* top, const char* place, int32_t* score) {
   const LR2_S* s = top->state;
+  const LR2_A* best = nullptr;
+  *score = 0;
   for (int j = 0; j < 2; ++j) {
     for (int32_t i = 0; s->t[j] != nullptr && i < s->t[j]->count; ++i) {
       const LR2_S* t = x_vector_at<LR2_At>(s->t[j], i)->to;
@@ -269,23 +275,30 @@ const LR2_A* lr__missing(LR_P* p, LR_PS* top, const char* place) {
       const LR2_A* a = lr__reaction_of(t, s);
       if (a == nullptr) continue;
       lr__trial trial(p, top);
-      if (trial.take(a, trial.size() - 1) && trial.run(place)) return a;
+      if (!trial.take(a, trial.size() - 1)) continue;
+      int32_t got = trial.run(place);
+      if (got > *score) *score = got, best = a;
+      if (got == kTrialStrings) return a;
     }
   }
-  return nullptr;
+  return best;
 }
 
 // A non terminal of the state of entry `e` in whose place an error node can stand so that the
 // trial parse goes on from `q` (note [trial]): its goto, or null. So a broken value becomes an
 // error node where the value would be, and a missing one an empty error node.
-const LR2_A* lr__stand_in(LR_P* p, LR_PS* e, const char* q) {
+const LR2_A* lr__stand_in(LR_P* p, LR_PS* e, const char* q, int32_t* score) {
   const LR2_S* s = e->state;
+  const LR2_A* best = nullptr;
+  *score = 0;
   for (int32_t i = 0; s->NT != nullptr && i < s->NT->count && i < kStandIns; ++i) {
     const LR2_A* a = x_vector_at<LR2_A>(s->NT, i);
     if (!a->push || a->repeat != 0 || a->rc->nt->reduce_action == 2) continue;
     lr__trial trial(p, e);
     trial.v.push_back(a->to);
-    if (!trial.run(q)) continue;
+    int32_t got = trial.run(q);
+    if (got <= *score) continue;
+    *score = got;
     // The outermost non terminal that this one alone makes (VALUE rather than ARRAY): the
     // parse reduces to it anyway, and the error node then stands for what was expected.
     for (int32_t up = 0; up < kStandIns && a->to->reduce != nullptr && a->to->reduce_nt == 1; ++up) {
@@ -293,10 +306,15 @@ const LR2_A* lr__stand_in(LR_P* p, LR_PS* e, const char* q) {
       if (r == nullptr || !r->push || r->repeat != 0) break;
       a = r;
     }
-    return a;
+    best = a;
+    if (got == kTrialStrings) break;
   }
-  return nullptr;
+  return best;
 }
+
+// What a trial that made `got` of kTrialStrings strings adds to the cost of its way: a way
+// from which the parse soon fails again is taken only when no better one is near.
+inline int64_t lr__short(int32_t got) { return int64_t{kTrialStrings - got} * kShortCost; }
 
 // Whether the reductions from the state of entry `e` reach the end state.
 bool lr__ends(LR_P* p, LR_PS* e) {
@@ -355,8 +373,9 @@ bool lr_parse_recover(LR_P* p, LR_RUN* r) {
   int64_t best = INT64_MAX;
   const LR2_A* insert = nullptr;
   if (top_state && !pending && place != p->resumed_at) {
-    insert = lr__missing(p, top, place);
-    if (insert != nullptr) best = kInsertCost;
+    int32_t got = 0;
+    insert = lr__missing(p, top, place, &got);
+    if (insert != nullptr) best = kInsertCost + lr__short(got);
   }
   const char* q = place;
   const char* chosen_q = nullptr;
@@ -378,26 +397,26 @@ bool lr_parse_recover(LR_P* p, LR_RUN* r) {
       LR_PS* e = cand[k];
       const int64_t cost = static_cast<int64_t>(k) * kDropCost + skipped;
       if (cost >= best || --budget < 0) break;
-      bool fits;
+      int64_t total = INT64_MAX;
       if (q >= p->end) {
-        fits = lr__ends(p, e);
-      } else {
-        // Resuming on the top entry at the same place without skipping would fail again.
-        fits = !(e == top && top_state && tend <= from && q == place) && lr__matches(p, e, q) &&
-               lr__trial(p, e).run(q);
+        if (lr__ends(p, e)) total = cost;
+      } else if (!(e == top && top_state && tend <= from && q == place) && lr__matches(p, e, q)) {
+        // (Resuming on the top entry at the same place without skipping would fail again.)
+        int32_t got = lr__trial(p, e).run(q);
+        if (got > 0) total = cost + lr__short(got);
       }
       const LR2_A* stand = nullptr;
-      if (!fits && q < p->end && cost + kStandCost < best) {
-        stand = lr__stand_in(p, e, q);
-        fits = stand != nullptr;
+      if (total == INT64_MAX && q < p->end && cost + kStandCost < best) {
+        int32_t got = 0;
+        stand = lr__stand_in(p, e, q, &got);
+        if (stand != nullptr) total = cost + kStandCost + lr__short(got);
       }
-      if (fits) {
-        best = stand != nullptr ? cost + kStandCost : cost;
+      if (total < best) {
+        best = total;
         chosen = e;
         chosen_q = q;
         chosen_tend = tend;
         chosen_stand = stand;
-        break;
       }
     }
     if (q >= p->end) break;
@@ -483,6 +502,14 @@ bool lr_parse_recover(LR_P* p, LR_RUN* r) {
   p->idle = 0;
   p->resumed_at = q;
   *r = {S2, q, q, bp_shift_primary, 0, true, false};
+  return true;
+}
+
+bool lr_parse_resume(LR_P* p, LR_RUN* r) {
+  (void)lr_parse_run(p, r, nullptr);
+  if (!lr_parse_accepted(p, r->c)) return false;
+  p->parse_tree = p->current->pt;
+  lr_parse_strings(p);  // once at the end: the stepping loop fills `T` at each of its ends
   return true;
 }
 

@@ -200,7 +200,7 @@ void tavo__failed(LR_BPT* bpt) {
   ParseError e;
   const char* at = p->error_text != nullptr ? p->error_text : p->text;
   e.offset = static_cast<size_t>(at - p->text);
-  const LR_POS q = lr_pos_after(LR_POS{1, 1}, p->text, at);
+  const LR_POS q = lr_error_pos(p, at);
   e.line = q.line;
   e.column = q.column;
   LR2_NT* nt = nullptr;
@@ -216,18 +216,18 @@ void tavo__failed(LR_BPT* bpt) {
 }
 
 // note [recovery]: the parse goes on after an error until the text is parsed or the limit of
-// errors is reached; the error break point `b` becomes the place to resume from.
-bool tavo__recover(LR_BP* bp, int64_t max_errors, LR_BPT* b) {
+// errors is reached; each further failure is recorded through the error break point `b`.
+void tavo__recover(LR_BP* bp, int64_t max_errors, LR_BPT* b) {
   LR_P* p = bp->lp;
-  if (max_errors != 0 && p->errors >= max_errors) return false;
-  LR_RUN r{b->S, b->Cc, b->c, bp_default, 0, true, false};
-  if (!lr_parse_recover(p, &r)) return false;
-  b->S = r.S;
-  b->Cc = r.C;
-  b->c = r.c;
-  b->state = static_cast<LR_BPTS>(r.phase);
-  b->n = 0;
-  return true;
+  for (;;) {
+    if (max_errors != 0 && p->errors >= max_errors) return;
+    LR_RUN r{b->S, b->Cc, b->c, bp_default, 0, true, false};
+    if (!lr_parse_recover(p, &r) || lr_parse_resume(p, &r)) return;
+    b->S = r.S;
+    b->Cc = r.C;
+    b->c = r.c;
+    tavo__failed(b);
+  }
 }
 
 std::shared_ptr<LR2> tavo__share(LR2* t) { return std::shared_ptr<LR2>(t, lr2_free); }
@@ -377,11 +377,8 @@ Tree Table::parse(std::string_view text, const ParseOptions& options) const {
   tavo__parsing x{d.get(), options.max_errors < 0 ? 1 : options.max_errors};
   bp->user = &x;
   LR_BPT* b = lr_bp_start(bp, d->text.get(), d->length);
-  for (;;) {
-    while (!b->iseof && !b->iserr) b = lr_bp_next(b);
-    if (!b->iserr || !tavo__recover(bp, x.max_errors, b)) break;
-    b = lr_bp_next(b);
-  }
+  while (!b->iseof && !b->iserr) b = lr_bp_next(b);
+  if (b->iserr) tavo__recover(bp, x.max_errors, b);
   d->p = bp->lp;
   m_free_area(bp);  // the record's block only: the table stays with its owners
   if (d->p->errors != 0) lr_parse_recovered(d->p);

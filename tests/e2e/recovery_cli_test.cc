@@ -55,7 +55,7 @@ TEST(RecoveryCli, TreeHoldsErrorNodes) {
             "null, found ','\n"
             "T.TXT:1:14: error: expected ',' or ']', found 'x'\n");
   EXPECT_NE(r.out.find("{\"name\":\"error\",\"symbol\":null,\"line\":1,\"column\":4,\"error\":true,"
-                       "\"text\":\"\",\"children\":[]}"),
+                       "\"text\":\",\",\"children\":[]}"),
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("{\"name\":\"error\",\"symbol\":null,\"line\":1,\"column\":14,\"error\":true,"
