@@ -79,8 +79,9 @@ TEST(Recovery, EveryErrorOfAText) {
     }
     if (n.symbol() == "TEXT" && n.parent().symbol() == "MEMBER") members.insert(std::string(n.text()));
   }
-  // "2" skipped, the colon and a value missing, "tru" in the place of a value.
-  EXPECT_EQ(errors, (std::vector<std::string>{"2:2", "3:", "4:tru", "5:", "6:"}));
+  // "2" skipped, the colon missing, "tru" in the place of a value, the comma too many skipped,
+  // the quote missing.
+  EXPECT_EQ(errors, (std::vector<std::string>{"2:2", "3:", "4:tru", "5:,", "6:"}));
   EXPECT_EQ(members, (std::set<std::string>{"\"a\"", "\"b\"", "\"c\"", "\"x\"", "\"y\"", "\"d\"",
                                              "e\""}));
   expect_positions_right(tree, text);
