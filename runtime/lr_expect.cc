@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "lr/lr2_skip.h"
@@ -125,37 +126,50 @@ struct lr__state_view {
     }
   }
 
-  // X and every non terminal of s that X begins, directly or through others.
-  std::vector<bool> up(int32_t x) const {
-    std::vector<bool> mark(parents.size());
-    std::vector<int32_t> todo{x};
-    mark[x] = true;
-    while (!todo.empty()) {
-      int32_t y = todo.back();
-      todo.pop_back();
-      for (int32_t z : parents[y]) {
-        if (!mark[z]) mark[z] = true, todo.push_back(z);
+  // X and every non terminal of s that X begins, directly or through others (computed once
+  // per X).
+  const std::vector<int32_t>& up(int32_t x) {
+    auto hit = ups.find(x);
+    if (hit != ups.end()) return hit->second;
+    std::vector<int32_t> all{x};
+    std::unordered_set<int32_t> mark{x};
+    for (size_t i = 0; i < all.size(); ++i) {
+      for (int32_t z : parents[all[i]]) {
+        if (mark.insert(z).second) all.push_back(z);
       }
     }
-    return mark;
+    return ups.emplace(x, std::move(all)).first->second;
+  }
+  bool begins(int32_t x, int32_t y) {
+    const std::vector<int32_t>& u = up(x);
+    return std::find(u.begin(), u.end(), y) != u.end();
   }
 
   // The outermost described non terminals that X begins (X itself when it is described and
-  // begins no other described one).
-  std::vector<int32_t> outer_described(int32_t x) const {
+  // begins no other described one), computed once per X.
+  const std::vector<int32_t>& outer_described(int32_t x) {
+    auto hit = outers.find(x);
+    if (hit != outers.end()) return hit->second;
     std::vector<int32_t> out;
-    std::vector<bool> mine = up(x);
-    for (int32_t y = 0; y < static_cast<int32_t>(mine.size()); ++y) {
-      if (!mine[y] || !lr__described(lr->NT + y)) continue;
-      std::vector<bool> above = up(y);
+    const std::vector<int32_t> mine = up(x);
+    for (int32_t y : mine) {
+      if (!lr__described(lr->NT + y)) continue;
       bool outer = true;
-      for (int32_t z = 0; z < static_cast<int32_t>(above.size()) && outer; ++z) {
-        if (z != y && above[z] && lr__described(lr->NT + z) && !up(z)[y]) outer = false;
+      const std::vector<int32_t> above = up(y);
+      for (int32_t z : above) {
+        if (z != y && lr__described(lr->NT + z) && !begins(z, y)) {
+          outer = false;
+          break;
+        }
       }
       if (outer) out.push_back(y);
     }
-    return out;
+    std::sort(out.begin(), out.end());
+    return outers.emplace(x, std::move(out)).first->second;
   }
+
+  std::unordered_map<int32_t, std::vector<int32_t>> ups;
+  std::unordered_map<int32_t, std::vector<int32_t>> outers;
 };
 
 // The terminal non terminal that the character `c` begins from the top state `s` in table `j`,
