@@ -31,9 +31,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   LR_P* p = lr_parse_create(t, text, n, false, LR_STACK_SIZE);
-  LR2_S* S = nullptr;
-  const char* c = nullptr;
-  bool ok = lr_parse_whole(p, &S, &c);
+  LR_RUN r{};
+  bool ok = lr_parse_whole(p, &r);
   auto t1 = std::chrono::steady_clock::now();
   if (ok) tavo_tree_print(p, argv[2], TAVO_TREE_JSON, stdout);
   std::fflush(stdout);

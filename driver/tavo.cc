@@ -72,6 +72,11 @@ const char* const tavo__help =
     "                     as a Graphviz digraph (dot -Tsvg NAME.DOT > NAME.svg)\n"
     "  -j, --jobs=N       parse N texts at once (default 1, 0 = one per processor); the\n"
     "                     output is the same in any case\n"
+    "      --max-errors=N with --check or --tree, report up to N errors of a text (default\n"
+    "                     1; 0 = all): the parse skips what does not fit and goes on\n"
+    "\n"
+    "tavo serve [--port N] [--host H] [GRAMMAR.GR [TEXT]] starts the grammar playground, a\n"
+    "page on http://127.0.0.1:8080/ that compiles and parses as you type (README.md).\n"
     "\n"
     "Exit codes: 0 done; 1 a text was rejected (--check, --tree); 12 a file cannot be read or\n"
     "written; 14 texts were named but the compile failed; 16 a bad command line.\n";
@@ -538,6 +543,17 @@ int32_t tavo__jobs(const char* s) {
   return static_cast<int32_t>(n);
 }
 
+// The value of --max-errors: 0 to 10^9 in decimal digits, else -1.
+int64_t tavo__max_errors(const char* s) {
+  if (s == nullptr || *s < '0' || *s > '9') return -1;
+  int64_t n = 0;
+  for (; *s >= '0' && *s <= '9'; ++s) {
+    n = n * 10 + (*s - '0');
+    if (n > 1000000000) return -1;
+  }
+  return *s == 0 ? n : -1;
+}
+
 // Reads the options before the first file name into `o`; `*first` becomes the index of that
 // name. Result -1 to go on, else the exit code (help, version, a bad option: said).
 int tavo__options(int ac, char** av, TAVO_OPTIONS* o, int* first) {
@@ -602,6 +618,18 @@ int tavo__options(int ac, char** av, TAVO_OPTIONS* o, int* first) {
                               " (0 to 1024; 0 = one per processor)");
       }
       o->jobs = n;
+    } else if (std::strcmp(a, "--max-errors") == 0 || std::strncmp(a, "--max-errors=", 13) == 0) {
+      const char* v = a[12] == '=' ? a + 13 : nullptr;
+      if (v == nullptr) {
+        if (i + 1 >= ac) return tavo__bad_line("option '--max-errors' needs a number of errors");
+        v = av[++i];
+      }
+      int64_t n = tavo__max_errors(v);
+      if (n < 0) {
+        return tavo__bad_line("bad number of errors " + tavo__quoted(v) +
+                              " (0 to 1000000000; 0 = all)");
+      }
+      o->max_errors = n;
     } else {
       return tavo__bad_line("unknown option " + tavo__quoted(a));
     }
@@ -781,22 +809,30 @@ int32_t tavo_parse(const char* lr2f, const char* txtf) {
 namespace {
 
 // --check and --tree: the plain parse of the `n` bytes at `text`, without break points and
-// report names; a failure recorded as lr_bp_error records it, without the report file.
+// report names; a failure recorded as lr_bp_error records it, without the report file. With
+// --max-errors other than 1 the parse goes on after each reported error from where
+// lr_parse_recover puts it (note [recovery]), until the text is parsed (its tree, with the
+// error nodes, is then printed for --tree) or the limit of errors is reached.
 void tavo__parse_for_tools(LR2* lr, TAVO_JOB* j, const char* text, size_t n) {
   LR_P* p = lr_parse_create(lr, text, n, false, LR_STACK_SIZE);
   p->box = j->o->utf8 ? 1 : 0;
-  LR2_S* S = nullptr;
-  const char* c = nullptr;
-  if (lr_parse_whole(p, &S, &c)) {
-    if (j->o->tree != TAVO_TREE_NONE) tavo_tree_print(p, j->file, j->o->tree, j->tree);
-  } else {
-    p->error_state = S;
+  LR_RUN r{};
+  bool accepted = lr_parse_whole(p, &r);
+  const char* last = nullptr;  // where the error before stood: a recovery must get past it
+  while (!accepted && r.c != last) {
+    last = r.c;
+    p->error_state = r.S;
     ++p->errors;
-    p->error_text = c;
+    p->error_text = r.c;
     lr_expected(p);
-    tavo_check_print(p, j->file, j->err);
+    tavo_check_print(p, j->file, j->err, r.C);
     j->code = tavo__worse(j->code, TAVO_EXIT_REJECTED);
+    const int64_t most = j->o->max_errors;
+    if ((most != 0 && p->errors >= most) || !lr_parse_recover(p, &r)) break;
+    accepted = lr_parse_resume(p, &r);
+    if (accepted) lr_parse_recovered(p);
   }
+  if (accepted && j->o->tree != TAVO_TREE_NONE) tavo_tree_print(p, j->file, j->o->tree, j->tree);
   lr_parse_free(p);
 }
 

@@ -71,6 +71,8 @@ struct TAVO_OPTIONS {
   int32_t jobs = 1;     // -j N: texts parsed at once, at least 1 once the line is read
   const char* out_dir = nullptr;  // -o DIR: every file of the run goes into DIR
   bool binary = false;  // --binary: texts read as bytes, carriage returns kept
+  int64_t max_errors = 1;  // --max-errors N: errors reported per text with --check or --tree
+                           // (the parse recovers after each of them but the last); 0 no limit
 };
 
 // One text to parse and where its output goes. `out` takes what the driver prints on standard
@@ -170,8 +172,10 @@ void tavo_kbd();
 // TAVO_TREE_NONE). Walks without recursion, so any depth of tree is printed.
 void tavo_tree_print(LR_P* p, const char* file, TAVO_TREE format, FILE* f);
 
-// Prints the line "FILE:LINE:COLUMN: error: expected A, B or C" of the failed parse `p` (its
-// `error_text`, `EXPECTED` and `next` filled) to `f`.
-void tavo_check_print(LR_P* p, const char* file, FILE* f);
+// Prints the line "FILE:LINE:COLUMN: error: expected A, B or C, found X" of the failed parse
+// `p` (its `error_state` and `error_text` set) to `f`, and the note line when the text ends
+// inside a string or a comment; `C` is the start of the string being matched (null: the top
+// entry's).
+void tavo_check_print(LR_P* p, const char* file, FILE* f, const char* C = nullptr);
 
 }  // namespace tavo

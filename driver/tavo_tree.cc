@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "driver/tavo.h"
+#include "runtime/lr_expect.h"
 #include "runtime/lr_parse.h"
 
 namespace tavo {
@@ -266,6 +267,7 @@ void tavo__json(const LR_P* p, LR_PT* root, const char* file, FILE* f) {
         tavo__json_string(tavo__symbol_of(pt), f);
         std::fprintf(f, ",\"line\":%lld,\"column\":%lld", static_cast<long long>(at.line),
                      static_cast<long long>(at.column));
+        if (lr_pt_is_error(pt)) std::fputs(",\"error\":true", f);  // note [recovery]
         if (lr_pt_text(pt) != nullptr) {
           std::fputs(",\"text\":", f);
           tavo__json_string(lr_pt_text(pt), f);
@@ -332,19 +334,6 @@ void tavo__dot(const LR_P* p, LR_PT* root, const char* file, FILE* f) {
   std::fputs("}\n", f);
 }
 
-// One entry of the expected list: a character, quoted when printable.
-std::string tavo__character(unsigned char c) {
-  char b[8];
-  if (c == '\'' || c == '\\') {
-    std::snprintf(b, sizeof b, "'\\%c'", c);
-  } else if (c >= 0x20 && c < 0x7F) {
-    std::snprintf(b, sizeof b, "'%c'", c);
-  } else {
-    std::snprintf(b, sizeof b, "\\x%02X", c);
-  }
-  return b;
-}
-
 }  // namespace
 
 void tavo_tree_print(LR_P* p, const char* file, TAVO_TREE format, FILE* f) {
@@ -365,45 +354,15 @@ void tavo_tree_print(LR_P* p, const char* file, TAVO_TREE format, FILE* f) {
   }
 }
 
-void tavo_check_print(LR_P* p, const char* file, FILE* f) {
-  const char* at = p->error_text != nullptr ? p->error_text : p->end;
-  TAVO_POS pos = lr_pos_after(TAVO_POS{1, 1}, p->text, at);
-  if (p->word_at != nullptr && p->lr->words != nullptr) {
-    // A keyword where a name was expected (note [words] in runtime/lr_parse.cc).
-    const LR2_NT& name = p->lr->NT[p->lr->words->name];
-    const char* said = name.describe != nullptr && *name.describe != 0 ? name.describe : name.name;
-    std::fprintf(f, "%s:%lld:%lld: error: expected %s, found keyword '%.*s'\n", file,
-                 static_cast<long long>(pos.line), static_cast<long long>(pos.column), said,
-                 static_cast<int>(p->word_end - p->word_at), p->word_at);
-    return;
-  }
-  // The error report's list: the non terminals (by description where they have one), then the
-  // characters; none at all is the report's "End of file expected".
-  std::vector<std::string> items;
-  auto add = [&items](std::string s) {
-    for (const std::string& t : items) {
-      if (t == s) return;
-    }
-    items.push_back(std::move(s));
-  };
-  if (p->EXPECTED.td != nullptr) {
-    LR2_NT* nt = nullptr;
-    for (Xt* q = x_tree_do_first(&p->EXPECTED, &nt); q; q = x_tree_do_next(q, &nt)) {
-      add(nt->describe != nullptr && *nt->describe != 0 ? nt->describe : nt->name);
-    }
-    for (const char* c = p->next != nullptr ? p->next : ""; *c; ++c) {
-      add(tavo__character(static_cast<unsigned char>(*c)));
-    }
-  } else {
-    add("end of text");
-  }
-  std::string list;
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) list += i + 1 == items.size() ? " or " : ", ";
-    list += items[i];
-  }
-  std::fprintf(f, "%s:%lld:%lld: error: expected %s\n", file, static_cast<long long>(pos.line),
-               static_cast<long long>(pos.column), list.c_str());
+void tavo_check_print(LR_P* p, const char* file, FILE* f, const char* C) {
+  // note [expected items]: the items as the grammar's author names them, at the character
+  // that does not fit; a note line when the text ends inside a string or a comment.
+  LR_ERROR_LINE e;
+  lr_error_line(p, p->error_state, p->error_text, C, &e);
+  std::string line = lr_error_text(file, e);
+  std::string note = lr_error_note(file, e);
+  std::fprintf(f, "%s\n", line.c_str());
+  if (!note.empty()) std::fprintf(f, "%s\n", note.c_str());
 }
 
 }  // namespace tavo

@@ -8,7 +8,37 @@
 
 #include "fuzz/fuzz_util.h"
 #include "lr/lr2.h"
+#include "runtime/lr_expect.h"
 #include "runtime/lr_parse.h"
+
+namespace {
+
+// The parse with recovery (note [recovery]): every error line of the text, at most 64 of them,
+// and the tree with its error nodes when the parse gets to the end.
+void recover_all(tavo::LR2* t, const char* text, size_t n) {
+  tavo::LR_P* p = tavo::lr_parse_create(t, text, n, true, tavo::LR_STACK_SIZE);
+  const char* c = tavo::lr_skip(p, &p->space, p->text);
+  tavo::LR_RUN r{t->start_state, c, c, tavo::bp_shift_primary, 0, true, false};
+  (void)tavo::lr_parse_run(p, &r, nullptr);
+  bool accepted = tavo::lr_parse_accepted(p, r.c);
+  for (int k = 0; k < 64 && !accepted; ++k) {
+    ++p->errors;
+    tavo::LR_ERROR_LINE e;
+    tavo::lr_error_line(p, r.S, r.c, r.C, &e);
+    (void)tavo::lr_error_text("F", e);
+    (void)tavo::lr_error_note("F", e);
+    if (!tavo::lr_parse_recover(p, &r)) break;
+    accepted = tavo::lr_parse_resume(p, &r);
+  }
+  if (accepted) {
+    if (p->parse_tree == nullptr) p->parse_tree = p->current->pt;
+    tavo::lr_parse_recovered(p);
+    (void)tavo::lr_linearize_tree(p);
+  }
+  tavo::lr_parse_free(p);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   tavo_fuzz::setup(argc, argv);
@@ -28,7 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (p->errors == 0 && p->parse_tree != nullptr && ++parsed % 16 == 0) {
     (void)tavo::lr_print_parse(p);
   }
+  const bool failed = p->errors != 0;
   tavo::lr_parse_free(p);
+  if (failed) recover_all(t, reinterpret_cast<const char*>(data + 1), size - 1);
   tavo_fuzz::end();
   return 0;
 }

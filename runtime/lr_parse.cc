@@ -814,6 +814,8 @@ void lr__word_failure(LR_P* p, LR2_S** S, const char** c) {
     }
   }
   if (p->word_at != nullptr) {
+    p->word_stop_state = *S;  // where the parse itself stopped, for a recovery
+    p->word_stop_at = *c;
     *S = p->word_state;
     *c = p->word_at;
   }
@@ -1085,19 +1087,16 @@ void lr_parse_open_n(LR_P** P, LR2* lr, const char* text, size_t length, const c
   lr_file_path(path, &p->path, p->m);
   lr_file_name(nullptr, p->path, lr->name, ".PRS", &p->parse, p->m);
   lr_file_name(nullptr, p->path, lr->name, ".ERR", &p->error, p->m);
-  LR2_S* S = nullptr;
-  const char* c = nullptr;
-  if (!lr_parse_whole(p, &S, &c)) lr_parse_failed(p, S, c);
+  LR_RUN r{};
+  if (!lr_parse_whole(p, &r)) lr_parse_failed(p, r.S, r.c);
 }
 
-bool lr_parse_whole(LR_P* p, LR2_S** S, const char** c) {
+bool lr_parse_whole(LR_P* p, LR_RUN* r) {
   const LR2* lr = p->lr;
   const char* at = lr__skip(p, &p->space, p->text, lr__plain(lr));
-  LR_RUN r{lr->start_state, at, at, bp_shift_primary, 0, true, false};
-  (void)lr_parse_run(p, &r, nullptr);
-  *S = r.S;
-  *c = r.c;
-  if (!lr_parse_accepted(p, r.c)) return false;
+  *r = LR_RUN{lr->start_state, at, at, bp_shift_primary, 0, true, false};
+  (void)lr_parse_run(p, r, nullptr);
+  if (!lr_parse_accepted(p, r->c)) return false;
   p->parse_tree = p->current->pt;
   return true;
 }

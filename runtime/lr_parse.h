@@ -35,6 +35,7 @@
 namespace tavo {
 
 struct LR_PT;
+struct LR_RECOVERY;
 
 // One stack entry.
 struct LR_PS {
@@ -193,6 +194,25 @@ inline void lr_pt_append(LR_PT* parent, LR_PT* child) {
   child->n = reinterpret_cast<LR_PT*>(reinterpret_cast<uintptr_t>(parent) | 1);
 }
 
+// One recovery from a failure (note [recovery], runtime/lr_recover.cc): the error node made,
+// the nodes of the stack entries dropped (chained by their `n`, first to last), the node of
+// the entry the parse resumed on, and where the error node's text begins.
+struct LR_RECOVERY {
+  LR_RECOVERY* next;   // the next recovery, in the order they were made
+  LR_PT* error;        // the error node: a string node holding the text skipped
+  LR_PT* dropped;      // the first dropped node, or null when none was dropped
+  LR_PT* dropped_end;  // the last one
+  LR_PT* anchor;       // the node of the entry resumed on; null for the bottom entry
+  int64_t offset;      // byte offset of the error node's text
+  bool hung;           // the nodes were hung at once (as items of the anchor's repetition)
+  bool held;           // the error node is held by a stack entry in the place of a non
+                       // terminal (only the dropped nodes are hung beside the anchor)
+};
+
+// The named component of every error node: name "error", no non terminal, a string node.
+extern LR2_RCK lr_error_rck;
+inline bool lr_pt_is_error(const LR_PT* pt) { return pt->rc == &lr_error_rck.rc; }
+
 // The parse record, allocated in its own parse area `m`.
 struct LR_P {
   LR2* lr;                 // the table being used
@@ -264,6 +284,13 @@ struct LR_P {
   const char* name_at;    // the last name refused where a keyword's word begins: its start,
   const char* name_end;   //   the word's end and the state that would have read it (name_at
   LR2_S* name_state;      //   null when none)
+  LR2_S* word_stop_state;   // with `word_at`: the state and the position at which the parse
+  const char* word_stop_at; //   itself stopped (the failure is reported at the keyword)
+  LR_RECOVERY* recoveries;      // note [recovery]: the recoveries made, oldest first; null when
+  LR_RECOVERY* recoveries_end;  //   none; the last of them
+  const char* resumed_at;       //   where the last recovery resumed the parse; null before
+  const char* place_at;         // the last place whose line and column an error line asked
+  LR_POS place_pos;             //   for (lr_error_pos), and those; place_at null before
 };
 
 // A text length meaning "up to the first NUL".
@@ -285,10 +312,12 @@ void lr_parse_open_n(LR_P** P, LR2* lr, const char* text, size_t length, const c
                      int64_t stack_size);
 
 // Runs the whole parse of a record made by lr_parse_create, without a hook and without a
-// report: true when the text was accepted (`parse_tree` set). Else false with `*S` and `*c` the
-// state and the scan position at which the parse stopped; the failure is not recorded (the
-// caller does, e.g. with lr_parse_failed). `V` and `T` are left to be built on demand.
-[[nodiscard]] bool lr_parse_whole(LR_P* p, LR2_S** S, const char** c);
+// report: true when the text was accepted (`parse_tree` set). Else false with `r` where the
+// parse stopped (`r->S` the state, `r->C` the start of the string being read, `r->c` the scan
+// position), from which lr_parse_recover can go on; the failure is not recorded (the caller
+// does, e.g. with lr_parse_failed). `V` and `T` are left to be built on demand.
+struct LR_RUN;
+[[nodiscard]] bool lr_parse_whole(LR_P* p, LR_RUN* r);
 
 // Closes the stack area, then the parse area (which holds `p`). Null is ignored.
 void lr_parse_free(LR_P* p);
@@ -380,6 +409,27 @@ LR_PT* lr_parse_run(LR_P* p, LR_RUN* r, const LR_HOOK* hook);
 // Records a failure at state `S` and position `c` (errors + 1), then lr_expected and
 // lr_print_stack.
 void lr_parse_failed(LR_P* p, LR2_S* S, const char* c);
+
+// note [recovery]: after a failure in state `r->S` at `r->c` (the string being matched begins
+// at `r->C`), puts the parse where it can go on: the reductions the state can make are made,
+// the stack is dropped back to an entry from whose state a terminal string can be matched at a
+// later place of the text (first the entries where a repetition can start or go on, then
+// every entry that holds a node), the text up to there is skipped, and an error node holds it.
+// Result true with `r` the position to resume from; false (nothing changed but the reductions)
+// when no such entry and place are found or a table fault stopped the parse.
+[[nodiscard]] bool lr_parse_recover(LR_P* p, LR_RUN* r);
+
+// Runs the parse on from a recovery (`r` as lr_parse_recover left it) to the end of the text
+// or to the next failure, without break points. Result true when the text is accepted (then
+// `parse_tree` is set and the strings are in `T`); false on a failure, with `r` where the parse
+// stopped (state, string start, scan position) as the error break point would have it.
+[[nodiscard]] bool lr_parse_resume(LR_P* p, LR_RUN* r);
+
+// After a parse that recovered and was then accepted: hangs the error nodes and the dropped
+// nodes of each recovery into the tree beside the node they follow, and sets the white-space
+// counters of each error node so that every position of the tree stays right. Nothing when
+// there were no recoveries or there is no tree; a second call does nothing.
+void lr_parse_recovered(LR_P* p);
 
 // The node vector: every node below `parse_tree` in pre-order (root excluded), in the parse
 // area, built on the first call and stored in `V`. An empty vector when there is no tree.

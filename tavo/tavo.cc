@@ -15,6 +15,7 @@
 #include "lr/lr2_codec.h"
 #include "lr/lr2_skip.h"
 #include "lr/lr_print.h"
+#include "runtime/lr_expect.h"
 #include "runtime/lr_parse.h"
 #include "support/m.h"
 #include "support/u.h"
@@ -73,7 +74,7 @@ struct TreeData {
   char* file = nullptr;                    // the text read by parse_file (a data string of
                                            // u_load_ds); null when the text is elsewhere
   LR_P* p = nullptr;                       // the parse record; its `text` is the text parsed
-  ParseError error;                        // filled after a failed parse
+  std::vector<ParseError> errors;          // filled after a failed parse, in text order
   mutable std::once_flag placed;           // the position table is built once
   mutable PositionTable<uint32_t> narrow;  // lines and columns are at most the length + 1
   mutable PositionTable<int64_t> wide;     // used instead for a text of 4 GiB or more
@@ -106,7 +107,7 @@ struct TreeData {
   // text before it ends. The walk goes in pre-order; nodes waiting for their first string are
   // the ancestors on a stack.
   void place() const {
-    LR_PT* root = p != nullptr && p->errors == 0 ? p->parse_tree : nullptr;
+    LR_PT* root = p != nullptr ? p->parse_tree : nullptr;
     if (root == nullptr) return;
     uint64_t nodes = static_cast<uint64_t>(p->pts > 0 ? p->pts : 1);
     uint64_t slots = nodes + nodes / 3 + 1;
@@ -155,25 +156,52 @@ namespace {
 
 using detail::TreeData;
 
-// Records the failure of a Tree's parse at state `S` and position `c` as the engine does, and
-// fills the expected symbols, but writes no report.
-void tavo__failed(LR_P* p, LR2_S* S, const char* c) {
-  p->error_state = S;
-  ++p->errors;
-  p->error_text = c;
-  lr_expected(p);
+// The parts of the one-line message (runtime/lr_expect.h) in the error.
+void tavo__error_line(const LR_P* p, const LR_ERROR_LINE& l, ParseError* e) {
+  e->place = {l.pos.line, l.pos.column};
+  e->place_offset = static_cast<size_t>((l.at != nullptr ? l.at : p->end) - p->text);
+  e->items = l.items;
+  e->found = l.found;
+  e->found_char = l.found_char;
+  if (l.began != nullptr) {
+    e->began = {l.began_pos.line, l.began_pos.column};
+    e->began_what = l.began_what;
+  }
 }
 
-void tavo__describe_error(TreeData* d) {
-  const LR_P* p = d->p;
-  ParseError& e = d->error;
+// The error line of `e` as lr_error_text writes it.
+LR_ERROR_LINE tavo__line_of(const ParseError& e) {
+  LR_ERROR_LINE l;
+  l.pos = {e.place.line, e.place.column};
+  l.items = e.items;
+  l.found = e.found;
+  l.found_char = e.found_char;
+  if (e.began.line > 0) {
+    l.began = "";  // only tested for null
+    l.began_pos = {e.began.line, e.began.column};
+    l.began_what = e.began_what.c_str();
+  }
+  return l;
+}
+
+// Records the failure of a Tree's parse where the parse stopped (`r`: state, string start and
+// position) as the engine does and fills the expected symbols, but writes no report; then the
+// error's description, appended to the Tree's errors.
+void tavo__failed(TreeData* d, const LR_RUN& r) {
+  LR_P* p = d->p;
+  p->error_state = r.S;
+  ++p->errors;
+  p->error_text = r.c;
+  p->EXPECTED.td = nullptr;  // this failure's symbols only (the nodes stay in the area)
+  lr_expected(p);
+  ParseError e;
   const char* at = p->error_text != nullptr ? p->error_text : p->text;
   e.offset = static_cast<size_t>(at - p->text);
-  const LR_POS q = lr_pos_after(LR_POS{1, 1}, p->text, at);
+  const LR_POS q = lr_error_pos(p, at);
   e.line = q.line;
   e.column = q.column;
   LR2_NT* nt = nullptr;
-  for (Xt* q = x_tree_do_first(&p->EXPECTED, &nt); q != nullptr; q = x_tree_do_next(q, &nt)) {
+  for (Xt* t = x_tree_do_first(&p->EXPECTED, &nt); t != nullptr; t = x_tree_do_next(t, &nt)) {
     e.expected.emplace_back(nt->name);
   }
   if (p->next != nullptr) e.characters = p->next;
@@ -181,6 +209,22 @@ void tavo__describe_error(TreeData* d) {
   if (p->word_at != nullptr && p->lr->words != nullptr) {
     e.keyword = std::string_view(p->word_at, static_cast<size_t>(p->word_end - p->word_at));
     e.name = p->lr->NT[p->lr->words->name].name;
+  }
+  LR_ERROR_LINE line;
+  lr_error_line(p, r.S, r.c, r.C, &line);
+  tavo__error_line(p, line, &e);
+  d->errors.push_back(std::move(e));
+}
+
+// note [recovery]: the parse goes on after an error until the text is parsed or the limit of
+// errors (0: none) is reached; each further failure is recorded.
+void tavo__recover(TreeData* d, int64_t max_errors, LR_RUN r) {
+  LR_P* p = d->p;
+  for (;;) {
+    if (max_errors != 0 && p->errors >= max_errors) return;
+    const char* last = r.c;  // a recovery must get past the error before
+    if (!lr_parse_recover(p, &r) || lr_parse_resume(p, &r) || r.c == last) return;
+    tavo__failed(d, r);
   }
 }
 
@@ -243,18 +287,19 @@ Table::Result tavo__failure(Failure why, std::string error) {
 }
 
 // The whole parse of the `length` bytes at `text` (a NUL follows them), copied into the parse
-// area when `copy`; `file` is the data string that holds the text, handed to the Tree.
+// area when `copy`; `file` is the data string that holds the text, handed to the Tree. With
+// `max_errors` other than 1 the parse recovers after an error (note [recovery]).
 std::unique_ptr<TreeData> tavo__parse(const std::shared_ptr<LR2>& table, const char* text,
-                                      size_t length, bool copy, char* file) {
+                                      size_t length, bool copy, char* file, int64_t max_errors) {
   auto d = std::make_unique<TreeData>();
   d->table = table;
   d->file = file;
   d->p = lr_parse_create(table.get(), text, length, copy, LR_STACK_SIZE);
-  LR2_S* S = nullptr;
-  const char* c = nullptr;
-  if (!lr_parse_whole(d->p, &S, &c)) {
-    tavo__failed(d->p, S, c);
-    tavo__describe_error(d.get());
+  LR_RUN r{};
+  if (!lr_parse_whole(d->p, &r)) {
+    tavo__failed(d.get(), r);
+    tavo__recover(d.get(), max_errors < 0 ? 1 : max_errors, r);
+    if (d->p->errors != 0) lr_parse_recovered(d->p);
   }
   return d;
 }
@@ -379,12 +424,15 @@ Table::Result Table::compile(std::string_view grammar, const CompileOptions& opt
   return r;
 }
 
-Tree Table::parse(std::string_view text) const {
-  return Tree(tavo__parse(table_, text.empty() ? "" : text.data(), text.size(), true, nullptr));
+Tree Table::parse(std::string_view text) const { return parse(text, ParseOptions{}); }
+
+Tree Table::parse(std::string_view text, const ParseOptions& options) const {
+  return Tree(tavo__parse(table_, text.empty() ? "" : text.data(), text.size(), true, nullptr,
+                          options.max_errors));
 }
 
 Tree Table::parse_in_place(const std::string& text) const {
-  return Tree(tavo__parse(table_, text.c_str(), text.size(), false, nullptr));
+  return Tree(tavo__parse(table_, text.c_str(), text.size(), false, nullptr, 1));
 }
 
 std::optional<Tree> Table::parse_file(const std::string& path) const {
@@ -393,7 +441,7 @@ std::optional<Tree> Table::parse_file(const std::string& path) const {
   std::unique_ptr<char, void (*)(char*)> file(u_load_ds(path.c_str(), &length), u_free_ds);
   if (file == nullptr) return std::nullopt;
   const char* text = file.get();
-  return Tree(tavo__parse(table_, text, length, false, file.release()));
+  return Tree(tavo__parse(table_, text, length, false, file.release(), 1));
 }
 
 std::string_view Table::name() const noexcept {
@@ -411,6 +459,19 @@ std::string_view Table::symbol(int32_t id) const noexcept {
   return table_->NT[id].name;
 }
 
+// --- ParseError ---
+
+std::string ParseError::message(std::string_view file) const {
+  if (found.empty()) return std::string();  // no failure
+  std::string name(file);
+  return lr_error_text(file.empty() ? nullptr : name.c_str(), tavo__line_of(*this));
+}
+
+std::string ParseError::note(std::string_view file) const {
+  std::string name(file);
+  return lr_error_note(file.empty() ? nullptr : name.c_str(), tavo__line_of(*this));
+}
+
 // --- Tree ---
 
 Tree::Tree(std::unique_ptr<detail::TreeData> data) noexcept : data_(std::move(data)) {}
@@ -421,7 +482,9 @@ Tree::~Tree() = default;
 bool Tree::ok() const noexcept { return data_ != nullptr && data_->p->errors == 0; }
 
 Node Tree::root() const noexcept {
-  return ok() ? Node(data_.get(), lr_pt_shown(data_->p->parse_tree)) : Node();
+  return data_ != nullptr && data_->p->parse_tree != nullptr
+             ? Node(data_.get(), lr_pt_shown(data_->p->parse_tree))
+             : Node();
 }
 
 Preorder Tree::nodes() const noexcept { return root().preorder(); }
@@ -438,7 +501,12 @@ std::string_view Tree::text() const noexcept {
 
 const ParseError& Tree::error() const noexcept {
   static const ParseError none;
-  return data_ != nullptr ? data_->error : none;
+  return data_ != nullptr && !data_->errors.empty() ? data_->errors.front() : none;
+}
+
+const std::vector<ParseError>& Tree::errors() const noexcept {
+  static const std::vector<ParseError> none;
+  return data_ != nullptr ? data_->errors : none;
 }
 
 bool Tree::write_report(const std::string& path) {
@@ -460,6 +528,8 @@ std::string_view Node::symbol() const noexcept {
   const LR2_RC* rc = pt_ != nullptr ? lr_pt_rc(pt_) : nullptr;
   return rc != nullptr && rc->nt != nullptr ? rc->nt->name : "";
 }
+
+bool Node::is_error() const noexcept { return pt_ != nullptr && lr_pt_is_error(pt_); }
 
 Position Node::position() const {
   Position q;

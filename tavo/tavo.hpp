@@ -97,6 +97,14 @@ struct CompileOptions {
   bool write_files = false;
 };
 
+// How Table::parse works.
+struct ParseOptions {
+  // Errors reported at most: after each error but the last the parse skips what does not fit
+  // and goes on (docs/library.md, "Errors"); 1 stops at the first, as without options; 0 has
+  // no limit.
+  int64_t max_errors = 1;
+};
+
 // Where and why a parse stopped.
 struct ParseError {
   int64_t line = 0;    // line of the stop position, from 1 (line feeds before it + 1)
@@ -112,6 +120,30 @@ struct ParseError {
   // used as a name, as in `if = 1`); empty otherwise. `name` is then the non terminal of names.
   std::string_view keyword;
   std::string_view name;
+
+  // The error as the grammar's author would read it (see docs/library.md, "Errors"):
+  // `place` is the character that does not fit, after the white space and comments the parse
+  // skipped before it (`place_offset` its byte offset), `items` what could have come there,
+  // named as the one-line message names them ("a number", "','", "'0'-'9'", "end of text"),
+  // `found` what stands there ("'\"'", "'\\n'", "end of text") and `found_char` its byte (-1
+  // at the end of the text).
+  Position place;
+  size_t place_offset = 0;
+  std::vector<std::string> items;
+  std::string found;
+  int32_t found_char = -1;
+  // Where an unfinished string or comment began, when the text ends inside one; line 0 when
+  // not. `began_what` is "string" or "comment".
+  Position began;
+  std::string began_what;
+
+  // "LINE:COLUMN: error: expected A, B or C, found X", with "FILE:" in front when `file` is
+  // given; at most eight items are named, then "or one of N more". Empty after a successful
+  // parse.
+  std::string message(std::string_view file = {}) const;
+  // "LINE:COLUMN: note: the string began here" (with "FILE:" in front when given), or an empty
+  // text when the text does not end inside a string or a comment.
+  std::string note(std::string_view file = {}) const;
 };
 
 // Pre-order over a subtree: the node itself, then each child's subtree in text order. The
@@ -261,6 +293,9 @@ class Node {
     const LR2_RC* rc = pt_ != nullptr ? lr_pt_rc(pt_) : nullptr;
     return rc == nullptr || rc->ignore;
   }
+  // True for an error node of a parse that recovered: a string node named "error" without a
+  // non terminal, whose text is the text skipped there (empty when nothing was skipped).
+  bool is_error() const noexcept;
 
   // Line and column of the node's first character, both from 1 (see docs/library.md,
   // "Positions"). The first call on a Tree computes the positions of all its nodes.
@@ -305,10 +340,12 @@ class Tree {
   Tree& operator=(const Tree&) = delete;
   ~Tree();
 
+  // True when the text was parsed without an error.
   bool ok() const noexcept;
-  // The root after a successful parse; a null Node otherwise.
+  // The root after a successful parse, or after a parse that recovered from each of its
+  // errors (then with error nodes); a null Node otherwise.
   Node root() const noexcept;
-  // Every node in pre-order, the root first (empty after a failed parse).
+  // Every node in pre-order, the root first (empty when there is no root).
   Preorder nodes() const noexcept;
   // The nodes made by the parse (after a success: the nodes of the tree, the collapsed ones
   // included).
@@ -316,8 +353,11 @@ class Tree {
   // The text parsed: the tree's own copy (parse, parse_file) or the caller's string
   // (parse_in_place).
   std::string_view text() const noexcept;
-  // Where and why the parse stopped; all zero and empty after a successful parse.
+  // Where and why the parse stopped; all zero and empty after a successful parse. With
+  // ParseOptions::max_errors other than 1: the first error.
   const ParseError& error() const noexcept;
+  // Every error reported, in the order of the text (empty after a successful parse).
+  const std::vector<ParseError>& errors() const noexcept;
 
   // Writes the report the program writes to `path`: the parse report (".PRS" format) after a
   // success, the error report (".ERR" format) after a failure. The file is replaced as a whole.
@@ -352,6 +392,9 @@ class Table {
   // Parses `text` (any bytes; a NUL byte is an ordinary character on which the parse fails).
   // The Tree keeps a copy of the text. Writes no file. Thread-safe.
   Tree parse(std::string_view text) const;
+  // The same with options: with `max_errors` other than 1 the parse recovers after an error
+  // and reports the further ones.
+  Tree parse(std::string_view text, const ParseOptions& options) const;
   // Parses the caller's string where it stands, without a copy: the Tree, its Nodes and every
   // view taken from them read the string's bytes, so the string must outlive the Tree and must
   // not be changed (nor assigned, appended to or moved from) while the Tree lives. (A string,

@@ -382,6 +382,39 @@ TEST(Tree, PlainParse) {
   EXPECT_EQ(tavo::x_tree_count(&p->T), 4);  // "12", "+", "3" and ";"
 }
 
+// The one-line message and its parts: the place after the skipped white space, the items as
+// the grammar's author names them, what was found, and the note of an unfinished string.
+TEST(Tree, ErrorMessage) {
+  tavo::Table json = compiled(example("JSON.GR"));
+  tavo::Tree tree = json.parse("[1 \n \"a\"]");
+  ASSERT_FALSE(tree.ok());
+  const tavo::ParseError& e = tree.error();
+  EXPECT_EQ(e.line, 1);  // where the parse stopped: after the number
+  EXPECT_EQ(e.column, 3);
+  EXPECT_EQ(e.place.line, 2);  // the character that does not fit
+  EXPECT_EQ(e.place.column, 2);
+  EXPECT_EQ(e.place_offset, 5u);
+  EXPECT_EQ(e.items, (std::vector<std::string>{"','", "']'"}));
+  EXPECT_EQ(e.found, "'\"'");
+  EXPECT_EQ(e.found_char, '"');
+  EXPECT_EQ(e.message(), "2:2: error: expected ',' or ']', found '\"'");
+  EXPECT_EQ(e.message("in.json"), "in.json:2:2: error: expected ',' or ']', found '\"'");
+  EXPECT_EQ(e.note(), "");
+  EXPECT_EQ(e.began.line, 0);
+
+  tavo::Tree open = json.parse("{\"a\": \"b\xe2");
+  const tavo::ParseError& o = open.error();
+  EXPECT_EQ(o.found, "end of text");
+  EXPECT_EQ(o.found_char, -1);
+  EXPECT_EQ(o.place_offset, 9u);
+  EXPECT_EQ(o.began.line, 1);
+  EXPECT_EQ(o.began.column, 7);
+  EXPECT_EQ(o.began_what, "string");
+  EXPECT_EQ(o.note("x"), "x:1:7: note: the string began here");
+
+  EXPECT_EQ(json.parse("{}").error().message(), "");
+}
+
 // Asked to, a tree writes the report the program would write.
 TEST(Tree, WriteReport) {
   WorkDir dir;

@@ -281,28 +281,21 @@ TEST(Options, CheckLines) {
   };
   const Case cases[] = {
       {__LINE__, "SUMS.LRS", "12+3;\n/* a comment */ 4 ;\n", ""},
-      {__LINE__, "SUMS.LRS", "12+;",
-       "1:4: error: expected DIGIT, NUMBER, '0', '1', '2', '3', "
-       "'4', '5', '6', '7', '8' or '9'"},
-      {__LINE__, "DEEP.LRS", "(x))", "1:4: error: expected end of text"},
-      {__LINE__, "DEEP.LRS", "(x", "1:3: error: expected CLOSE or ')'"},
-      {__LINE__, "DEEP.LRS", "", "1:1: error: expected E, OPEN, X, '(' or 'x'"},
+      {__LINE__, "SUMS.LRS", "12+;", "1:4: error: expected '0'-'9', found ';'"},
+      {__LINE__, "DEEP.LRS", "(x))", "1:4: error: expected end of text, found ')'"},
+      {__LINE__, "DEEP.LRS", "(x", "1:3: error: expected ')', found end of text"},
+      {__LINE__, "DEEP.LRS", "", "1:1: error: expected '(' or 'x', found end of text"},
       // Lines from 1, columns in bytes from the line start (a tab and UTF-8 count as bytes).
-      {__LINE__, "DEEP.LRS", "((\n  y))", "2:3: error: expected E, OPEN, X, '(' or 'x'"},
+      {__LINE__, "DEEP.LRS", "((\n  y))", "2:3: error: expected '(' or 'x', found 'y'"},
       {__LINE__, "DEEP.LRS", "/* \xc3\xa9\n\n */\t(\xe2\x82\xac",
-       "3:6: error: expected E, OPEN, "
-       "X, '(' or 'x'"},
+       "3:6: error: expected '(' or 'x', found '\\xe2'"},
       {__LINE__, "DEEP.LRS", "((x)\r\n\r\n)\r\n)",
-       "4:1: error: expected end of text"},  // a CR before a LF is dropped on reading
+       "4:1: error: expected end of text, found ')'"},  // a CR before a LF is dropped on reading
       {__LINE__, "CALC.LRS", "1 + ;",
-       "1:5: error: expected DIGIT, a number, a group in parentheses or a negated factor, MINUS, "
-       "a number, OPEN, TERM, '(', '-', '0', '1', '2', '3', '4', '5', '6', '7', '8' or '9'"},
+       "1:5: error: expected a number, a group in parentheses or a negated factor, found ';'"},
       {__LINE__, "CALC.LRS", "1 + 2",
-       "1:6: error: expected \";\" at the end of an expression or ';'"},
-      {__LINE__, "Q.LRS", "#a #",
-       "1:5: error: expected LETTER, WORD, 'a', 'b', 'c', 'd', 'e', "
-       "'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p', 'q', "
-       "'r', 's', 't', 'u', 'v', 'w', 'x', 'y' or 'z'"},
+       "1:6: error: expected \";\" at the end of an expression, found end of text"},
+      {__LINE__, "Q.LRS", "#a #", "1:5: error: expected 'a'-'z', found end of text"},
   };
   Tables t;
   for (const Case& c : cases) {
@@ -317,56 +310,63 @@ TEST(Options, CheckLines) {
   }
 }
 
-// The expected list of --check is the list of the error report: the non terminals by
-// description where they have one, then the characters.
-TEST(Options, CheckListsWhatTheErrorReportLists) {
+// The expected items are named as the grammar's author would name them, the place is the
+// character that does not fit (after the white space the parse skipped), and a text that ends
+// inside a string or a comment gets a note line where it began.
+TEST(Options, CheckNamesWhatTheAuthorWould) {
   Tables t;
-  const std::pair<const char*, std::string> texts[] = {
-      {"JSON.LRS", "{\"a\" 1}"}, {"JSON.LRS", "[1,,2]"}, {"JSON.LRS", "{\"a\":tru}"},
-      {"JSON.LRS", "\"\x01"},    {"CALC.LRS", "(1+2"},   {"CALC.LRS", "1 2;"},
-      {"SUMS.LRS", "+"},         {"SUMS.LRS", "1;2;3+"}, {"JSON.LRS", "[1] 2"},
+  const std::tuple<int, const char*, std::string, std::string> cases[] = {
+      // A missing comma after a number: the place is the next value, not the end of the number.
+      {__LINE__, "JSON.LRS", "[1 \"a\"]", "1:4: error: expected ',' or ']', found '\"'"},
+      {__LINE__, "JSON.LRS", "[1,\n2\n3]", "3:1: error: expected ',' or ']', found '3'"},
+      {__LINE__, "JSON.LRS", "{\"a\":1 \"b\":2}", "1:8: error: expected ',' or '}', found '\"'"},
+      {__LINE__, "JSON.LRS", "{\"a\" 1}", "1:6: error: expected ':', found '1'"},
+      // A DESCRIBE text stands for everything its non terminal begins with.
+      {__LINE__, "JSON.LRS", "[1,,2]",
+       "1:4: error: expected an object, an array, a string, a number, true, false or null, "
+       "found ','"},
+      // A keyword that breaks off: the character where it does.
+      {__LINE__, "JSON.LRS", "{\"a\":tru}", "1:9: error: expected 'e', found '}'"},
+      {__LINE__, "JSON.LRS", "[nul, 1]", "1:5: error: expected 'l', found ','"},
+      // Sets by ranges; what a number may go on with.
+      {__LINE__, "JSON.LRS", "[1e]", "1:4: error: expected '+', '-' or '0'-'9', found ']'"},
+      {__LINE__, "JSON.LRS", "[1] 2", "1:5: error: expected end of text, found '2'"},
+      // The end of the text inside a string (a NOT set by its exclusions) or a comment.
+      {__LINE__, "JSON.LRS", "[\"ab",
+       "1:5: error: expected any character except '\"' or '\\', '\"' or '\\', found end of text\n"
+       "T.TXT:1:2: note: the string began here"},
+      {__LINE__, "JSON.LRS", "[1,\n /* open",
+       "2:9: error: expected an object, an array, a string, a number, true, false or null, "
+       "found end of text\nT.TXT:2:2: note: the comment began here"},
+      {__LINE__, "CALC.LRS", "(1+2", "1:5: error: expected ')', found end of text"},
+      {__LINE__, "CALC.LRS", "1 2;", "1:3: error: expected '*', '+', '-', '/' or \";\" at the end of an expression, "
+       "found '2'"},
+      {__LINE__, "SUMS.LRS", "+", "1:1: error: expected '0'-'9' or ';', found '+'"},
+      {__LINE__, "SUMS.LRS", "1;2\x01", "1:4: error: expected '+', '0'-'9' or ';', found '\\x01'"},
   };
-  for (auto& [table, text] : texts) {
-    SCOPED_TRACE(text);
+  for (const auto& [at, table, text, err] : cases) {
+    SCOPED_TRACE("case at line " + std::to_string(at));
     write_file(t.d / "T.TXT", text);
-    RunResult plain = run_tavo(t.d.path(), {table, "T.TXT"});
-    ASSERT_EQ(plain.out, "T.TXT errors in " + t.d.path() + "/T.ERR\n");
-    std::string whole = read_file(t.d / "T.ERR");
-    std::istringstream report(whole);
-    std::vector<std::string> items;
-    std::string line;
-    while (std::getline(report, line) && line != "Non terminals expected:") {
-      if (line == "End of file expected, not more input text") items.push_back("end of text");
-    }
-    while (std::getline(report, line) && !line.empty()) {
-      size_t name_end = line.find(' ');
-      size_t text = line.find_first_not_of(' ', name_end);
-      items.push_back(text == std::string::npos ? line.substr(0, name_end) : line.substr(text));
-    }
-    // The characters are written as they are (a line feed among them).
-    size_t from = whole.find("\nTerminals expected:\n");
-    if (from != std::string::npos) {
-      from += std::strlen("\nTerminals expected:\n");
-      std::string chars = whole.substr(from, whole.find("\n\n\nStack at time", from) - from);
-      for (unsigned char c : chars) {
-        char b[8];
-        if (c == '\'' || c == '\\') {
-          std::snprintf(b, sizeof b, "'\\%c'", c);
-        } else {
-          std::snprintf(b, sizeof b, c >= 0x20 && c < 0x7F ? "'%c'" : "\\x%02X", c);
-        }
-        items.push_back(b);
-      }
-    }
-    std::string list;
-    for (size_t i = 0; i < items.size(); ++i) {
-      list += (i == 0 ? "" : i + 1 == items.size() ? " or " : ", ") + items[i];
-    }
     RunResult r = run_tavo(t.d.path(), {"--check", table, "T.TXT"});
     EXPECT_EQ(r.code, 1);
-    ASSERT_TRUE(r.err.starts_with("T.TXT:")) << r.err;
-    EXPECT_EQ(r.err.substr(r.err.find(": error: ")), ": error: expected " + list + "\n");
+    EXPECT_EQ(r.err, "T.TXT:" + err + "\n");
   }
+}
+
+// More than eight items: eight, then how many more.
+TEST(Options, CheckNamesEightItemsAtMost) {
+  Tables t;
+  write_file(t.d / "W.GR",
+             "LR (NAME (W) RULES\n"
+             " (S (A) (B) (C) (D) (E) (F) (G) (H) (I) (J)\n"
+             "  A ('a') B ('c') C ('e') D ('g') E ('i') F ('k') G ('m') H ('o') I ('q') J ('s')\n"
+             " ))\n");
+  ASSERT_EQ(run_tavo(t.d.path(), {"W.GR"}).code, 0);
+  write_file(t.d / "T.TXT", "z");
+  RunResult r = run_tavo(t.d.path(), {"--check", "W.LRS", "T.TXT"});
+  EXPECT_EQ(r.err,
+            "T.TXT:1:1: error: expected 'a', 'c', 'e', 'g', 'i', 'k', 'm', 'o' or one of 2 more, "
+            "found 'z'\n");
 }
 
 // --- Many texts and -j ---
@@ -541,7 +541,7 @@ TEST(Options, TreeForTools) {
   RunResult r = run_tavo(t.d.path(), {"--tree=sexp", "DEEP.LRS", "C.TXT", "B.TXT", "C.TXT"});
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.out, "; \"C.TXT\"\n(x (X \"x\"))\n; \"C.TXT\"\n(x (X \"x\"))\n");
-  EXPECT_EQ(r.err, "B.TXT:1:3: error: expected CLOSE or ')'\n");
+  EXPECT_EQ(r.err, "B.TXT:1:3: error: expected ')', found end of text\n");
   r = run_tavo(t.d.path(), {"--tree=sexp", "JSON.LRS", "E.TXT"});
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out,

@@ -168,3 +168,29 @@ TEST(WordsE2e, TheLoaderChecksTheWordPart) {
 
 }  // namespace
 }  // namespace tavo_e2e
+
+namespace tavo_e2e {
+namespace {
+
+// Every error of a text: a keyword where a name was expected is reported at the keyword, and
+// the parse goes on after it (a recovery that comes back to the same keyword ends the run).
+TEST(WordsE2e, EveryErrorWithKeywordsAsNames) {
+  TempDir d;
+  write_file(d / "MINI.GR", example("MINI.GR"));
+  ASSERT_EQ(run_tavo(d.path(), {"MINI.GR"}).code, 0);
+  write_file(d / "T.TXT", "y = or\nw = 4\nif = 2\nv = 5\n");
+  Limits quick;
+  quick.seconds = 20;
+  RunResult r = run_tavo(d.path(), {"--check", "--max-errors", "0", "MINI.LRS", "T.TXT"},
+                         "/dev/null", quick);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("T.TXT:1:5: error: expected a name, found keyword 'or'\n"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("T.TXT:3:1: error: expected a name, found keyword 'if'\n"), std::string::npos)
+      << r.err;
+  EXPECT_LT(r.err.size(), 1000u) << r.err;
+}
+
+}  // namespace
+}  // namespace tavo_e2e
