@@ -86,6 +86,9 @@ struct TAVO_COMPILE {
   bool dot = false;      // also write the state machine (--dot)
   int32_t dot_result = -1;  // 0 written, 2 not written; -1 not asked for or no table compiled
   std::string dot_file;  // the name of the state machine file when it was asked for
+  int64_t nul_at = -1;   // where the grammar file holds a NUL (refused): offset in the loaded
+                         // text, or -1 for none
+  int64_t nul_line = 0;  // the line of that NUL, from 1
 };
 
 // Date and time of the last stamp line (local time).

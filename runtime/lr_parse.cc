@@ -275,8 +275,11 @@ void lr__prefault_end(LR_P* p) {
     }
   }
   p->node_next = m_new_array<LR_PT>(p->m, block);
-  M_NEW_SCOPE refusals;  // note [one out-of-memory path]
-  static_cast<lr__prefault*>(p->prefault)->post(p->node_next, p->node_next + kNodeBlock);
+  try {
+    static_cast<lr__prefault*>(p->prefault)->post(p->node_next, p->node_next + kNodeBlock);
+  } catch (const std::bad_alloc&) {
+    // No room to post the block: the parse takes its page faults itself.
+  }
 }
 
 // White space of the default skipper: bytes 8 to 13, 26 and 32.
@@ -707,9 +710,9 @@ LR_P* lr_parse_create(LR2* lr, const char* text, size_t length, bool copy, int64
   return p;
 }
 
-void lr_parse_strings(LR_P* p) {
-  if (p->strings_in_T == p->string_count) return;
-  M_NEW_SCOPE refusals;  // note [one out-of-memory path]
+namespace {
+
+void lr__parse_strings(LR_P* p) {
   std::vector<const char*> all;
   all.reserve(static_cast<size_t>(p->string_count));
   const lr__slot* slots = static_cast<const lr__slot*>(p->strings);
@@ -727,6 +730,13 @@ void lr_parse_strings(LR_P* p) {
     (void)x_tree_put(&p->T, q);  // each string is interned once
   }
   p->strings_in_T = p->string_count;
+}
+
+}  // namespace
+
+void lr_parse_strings(LR_P* p) {
+  if (p->strings_in_T == p->string_count) return;
+  m_refusals([p] { lr__parse_strings(p); });  // note [one out-of-memory path]
 }
 
 void lr_parse_free(LR_P* p) {

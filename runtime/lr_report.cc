@@ -108,9 +108,28 @@ void lr__marker(FILE* f, int64_t column) {
 
 // The bytes from `c` on, at most `max`, stopping at `end`: a NUL is a byte of the text like
 // any other, as in the text section of the same report.
-void lr__write_upto(FILE* f, const char* c, const char* end, size_t max) {
+// The bytes from `c` up to `end`, at most `max` of them. With `utf8`, a cut that would fall
+// inside a well-formed UTF-8 character is made before that character instead, so that the copy
+// of a UTF-8 text stays valid UTF-8; bytes that are not well-formed UTF-8 are cut as they come.
+void lr__write_upto(FILE* f, const char* c, const char* end, size_t max, bool utf8 = false) {
   size_t n = static_cast<size_t>(end - c);
-  if (n > max) n = max;
+  if (n > max) {
+    n = max;
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(c);
+    size_t lead = n;
+    while (utf8 && lead > 0 && n - lead < 3 && (u[lead - 1] & 0xC0) == 0x80) --lead;
+    if (utf8 && lead > 0) {
+      const unsigned char b = u[lead - 1];
+      const size_t len = b >= 0xC2 && b <= 0xDF   ? 2
+                         : b >= 0xE0 && b <= 0xEF ? 3
+                         : b >= 0xF0 && b <= 0xF4 ? 4
+                                                  : 1;
+      const size_t from = lead - 1;  // the character's first byte
+      bool whole = len > n - from && from + len <= static_cast<size_t>(end - c);
+      for (size_t k = 1; whole && k < len; ++k) whole = (u[from + k] & 0xC0) == 0x80;
+      if (whole) n = from;
+    }
+  }
   std::fwrite(c, 1, n, f);
 }
 
@@ -309,7 +328,7 @@ int32_t lr_print_stack(LR_P* p) {
     std::fprintf(f, "%*d\n", kNumberWidth, e->state ? e->state->states : 0);
     lr_print_parse_tree(p, e->pt, f);
     std::fprintf(f, "%*s ", kNumberWidth, "Text:");
-    lr__write_upto(f, e->c, p->end, kStackText);
+    lr__write_upto(f, e->c, p->end, kStackText, p->box == 1);
     std::fputc('\n', f);
   }
   p->report = u_out_close(&o);

@@ -223,6 +223,8 @@ std::vector<Message> tavo__messages(LR* lr) {
   return out;
 }
 
+const char* const tavo__over_budget = "over the memory budget";
+
 Table::Result tavo__failure(Failure why, std::string error) {
   Table::Result r;
   r.failure = why;
@@ -238,17 +240,25 @@ Table::Result Table::load(const std::string& path) {
   if (path.find('\0') != std::string::npos) {
     return tavo__failure(Failure::invalid_input, "the table file name holds a NUL byte");
   }
-  LR2* t = nullptr;
-  const char* reason = nullptr;
-  int32_t rc = lr2_open(&t, path.c_str(), &reason);
-  if (rc == LR2_CANNOT_OPEN) return tavo__failure(Failure::cannot_open, path + ": cannot be read");
-  if (rc != LR2_OK) {
-    return tavo__failure(Failure::invalid_table, path + ": not a valid compiled grammar: " +
-                                                     (reason != nullptr ? reason : "unreadable"));
+  M_CALL call;  // note [one out-of-memory path]
+  try {
+    LR2* t = nullptr;
+    const char* reason = nullptr;
+    int32_t rc = lr2_open(&t, path.c_str(), &reason);
+    if (rc == LR2_CANNOT_OPEN) {
+      return tavo__failure(Failure::cannot_open, path + ": cannot be read");
+    }
+    if (rc != LR2_OK) {
+      return tavo__failure(Failure::invalid_table, path + ": not a valid compiled grammar: " +
+                                                       (reason != nullptr ? reason : "unreadable"));
+    }
+    Result r;
+    r.table = Table(tavo__share(t));
+    call.keep();
+    return r;
+  } catch (const std::bad_alloc&) {
+    return tavo__failure(Failure::out_of_memory, path + ": " + tavo__over_budget);
   }
-  Result r;
-  r.table = Table(tavo__share(t));
-  return r;
 }
 
 Table::Result Table::compile(std::string_view grammar, const CompileOptions& options) {
@@ -259,71 +269,98 @@ Table::Result Table::compile(std::string_view grammar, const CompileOptions& opt
   if (options.name.find('\0') != std::string::npos) {
     return tavo__failure(Failure::invalid_input, "the grammar's name holds a NUL byte");
   }
-  // As the program reads a grammar file: no carriage return before a line feed, comment
-  // lines blanked.
-  std::string text;
-  text.reserve(grammar.size());
-  for (size_t i = 0; i < grammar.size(); ++i) {
-    if (grammar[i] == '\r' && i + 1 < grammar.size() && grammar[i + 1] == '\n') continue;
-    text.push_back(grammar[i]);
-  }
-  u_strip_comments(text.data());
-  LR* lr = nullptr;
-  if (options.write_files) {
-    lr_open(options.name.c_str(), text.data(), &lr);
-  } else {
-    lr_open_in_memory(options.name.c_str(), text.data(), &lr);
-  }
-  std::unique_ptr<LR, void (*)(LR*)> hold(lr, lr_free);
-  Result r;
-  r.messages = tavo__messages(lr);
-  if (lr->errors.severe != 0 || lr->lr2 == nullptr || lr->lr2->image == nullptr) {
-    r.failure = Failure::grammar_errors;
-    r.error = "the grammar " + std::string(lr->name != nullptr ? lr->name : "") + " has " +
-              std::to_string(lr->errors.severe) + " severe error" +
-              (lr->errors.severe == 1 ? "" : "s");
-    for (const Message& m : r.messages) {
-      if (m.severe()) {
-        r.error +=
-            "; the first: " + m.text + (m.line > 0 ? " (line " + std::to_string(m.line) + ")" : "");
-        break;
-      }
+  M_CALL call;  // note [one out-of-memory path]
+  try {
+    // As the program reads a grammar file: no carriage return before a line feed, comment
+    // lines blanked.
+    std::string text;
+    text.reserve(grammar.size());
+    for (size_t i = 0; i < grammar.size(); ++i) {
+      if (grammar[i] == '\r' && i + 1 < grammar.size() && grammar[i + 1] == '\n') continue;
+      text.push_back(grammar[i]);
     }
+    u_strip_comments(text.data());
+    LR* lr = nullptr;
+    if (options.write_files) {
+      lr_open(options.name.c_str(), text.data(), &lr);
+    } else {
+      lr_open_in_memory(options.name.c_str(), text.data(), &lr);
+    }
+    std::unique_ptr<LR, void (*)(LR*)> hold(lr, lr_free);
+    Result r;
+    r.messages = tavo__messages(lr);
+    if (lr->errors.severe != 0 || lr->lr2 == nullptr || lr->lr2->image == nullptr) {
+      r.failure = Failure::grammar_errors;
+      r.error = "the grammar " + std::string(lr->name != nullptr ? lr->name : "") + " has " +
+                std::to_string(lr->errors.severe) + " severe error" +
+                (lr->errors.severe == 1 ? "" : "s");
+      for (const Message& m : r.messages) {
+        if (m.severe()) {
+          r.error += "; the first: " + m.text +
+                     (m.line > 0 ? " (line " + std::to_string(m.line) + ")" : "");
+          break;
+        }
+      }
+      return r;
+    }
+    // The table is rebuilt from its file image, so that it does not depend on the compile's
+    // records (which are released here) and is the table its file would load.
+    const M* image = lr->lr2->image;
+    LR2* t = nullptr;
+    const char* reason = nullptr;
+    if (lr2_build(&t, m_base(image) + LR2_FILE_ROOT, image->alloc_used - M_RECORDS, &reason) !=
+        LR2_OK) {
+      r.failure = Failure::invalid_table;
+      r.error = std::string("the compiled table is not valid: ") +
+                (reason != nullptr ? reason : "unknown fault");
+      return r;
+    }
+    lr2_ready(t);  // as lr2_open leaves a loaded table
+    r.table = Table(tavo__share(t));
+    call.keep();
     return r;
+  } catch (const std::bad_alloc&) {
+    return tavo__failure(Failure::out_of_memory,
+                         std::string("the compile of the grammar is ") + tavo__over_budget);
   }
-  // The table is rebuilt from its file image, so that it does not depend on the compile's
-  // records (which are released here) and is the table its file would load.
-  const M* image = lr->lr2->image;
-  LR2* t = nullptr;
-  const char* reason = nullptr;
-  if (lr2_build(&t, m_base(image) + LR2_FILE_ROOT, image->alloc_used - M_RECORDS, &reason) !=
-      LR2_OK) {
-    r.failure = Failure::invalid_table;
-    r.error = std::string("the compiled table is not valid: ") +
-              (reason != nullptr ? reason : "unknown fault");
-    return r;
-  }
-  lr2_ready(t);  // as lr2_open leaves a loaded table
-  r.table = Table(tavo__share(t));
-  return r;
 }
 
 Tree Table::parse(std::string_view text) const {
   auto d = std::make_unique<TreeData>();
   d->table = table_;
-  d->length = text.size();
-  d->text.reset(new char[text.size() + 1]);
-  if (!text.empty()) std::memcpy(d->text.get(), text.data(), text.size());
-  d->text[text.size()] = '\0';
-  // The stepping interface with an error procedure of its own: the engine's whole parse would
-  // write the error report of a failed parse.
-  LR_BP* bp = lr_bp_create(table_.get());
-  bp->bpt_err->cmd = tavo__failed;
-  LR_BPT* b = lr_bp_start(bp, d->text.get(), d->length);
-  while (!b->iseof && !b->iserr) b = lr_bp_next(b);
-  d->p = bp->lp;
-  m_free_area(bp);  // the record's block only: the table stays with its owners
-  if (d->p->errors != 0) tavo__describe_error(d.get());
+  LR_BP* bp = nullptr;
+  M_CALL call;  // note [one out-of-memory path]
+  try {
+    d->text.reset(new char[text.size() + 1]);
+    d->length = text.size();
+    if (!text.empty()) std::memcpy(d->text.get(), text.data(), text.size());
+    d->text[text.size()] = '\0';
+    // The stepping interface with an error procedure of its own: the engine's whole parse
+    // would write the error report of a failed parse.
+    bp = lr_bp_create(table_.get());
+    bp->bpt_err->cmd = tavo__failed;
+    LR_BPT* b = lr_bp_start(bp, d->text.get(), d->length);
+    while (!b->iseof && !b->iserr) b = lr_bp_next(b);
+    d->p = bp->lp;
+    bp->lp = nullptr;
+    m_free_area(bp);  // the record's block only: the table stays with its owners
+    bp = nullptr;
+    if (d->p->errors != 0) tavo__describe_error(d.get());
+    call.keep();
+  } catch (const std::bad_alloc&) {
+    // The parse and its threads end here; the call returns whatever else it had obtained.
+    if (bp != nullptr) {
+      lr_parse_free(bp->lp);
+      m_free_area(bp);
+    }
+    lr_parse_free(d->p);
+    d->p = nullptr;
+    d->text.reset();
+    d->length = 0;
+    d->error = ParseError{};
+    d->error.out_of_memory = true;
+    d->error.fault = tavo__over_budget;
+  }
   return Tree(std::move(d));
 }
 
@@ -349,18 +386,22 @@ Tree::Tree(Tree&&) noexcept = default;
 Tree& Tree::operator=(Tree&&) noexcept = default;
 Tree::~Tree() = default;
 
-bool Tree::ok() const noexcept { return data_ != nullptr && data_->p->errors == 0; }
+bool Tree::ok() const noexcept {
+  return data_ != nullptr && data_->p != nullptr && data_->p->errors == 0;
+}
 
 Node Tree::root() const noexcept { return ok() ? Node(data_.get(), data_->p->parse_tree) : Node(); }
 
 Preorder Tree::nodes() const noexcept { return root().preorder(); }
 
 size_t Tree::size() const noexcept {
-  return data_ != nullptr ? static_cast<size_t>(data_->p->pts) : 0;
+  return data_ != nullptr && data_->p != nullptr ? static_cast<size_t>(data_->p->pts) : 0;
 }
 
 std::string_view Tree::text() const noexcept {
-  return data_ != nullptr ? std::string_view(data_->text.get(), data_->length) : "";
+  return data_ != nullptr && data_->text != nullptr
+             ? std::string_view(data_->text.get(), data_->length)
+             : "";
 }
 
 const ParseError& Tree::error() const noexcept {
@@ -369,14 +410,25 @@ const ParseError& Tree::error() const noexcept {
 }
 
 bool Tree::write_report(const std::string& path) {
-  if (data_ == nullptr || path.find('\0') != std::string::npos) return false;
-  LR_P* p = data_->p;
-  if (ok()) {
-    p->parse = m_text(p->m, path.c_str());
-    return lr_print_parse(p) == 0;
+  if (data_ == nullptr || data_->p == nullptr || path.find('\0') != std::string::npos) {
+    return false;
   }
-  p->error = m_text(p->m, path.c_str());
-  return lr_print_stack(p) == 0;
+  LR_P* p = data_->p;
+  M_CALL call;  // note [one out-of-memory path]: a refusal is a report not written
+  try {
+    bool written = false;
+    if (ok()) {
+      p->parse = m_text(p->m, path.c_str());
+      written = lr_print_parse(p) == 0;
+    } else {
+      p->error = m_text(p->m, path.c_str());
+      written = lr_print_stack(p) == 0;
+    }
+    call.keep();  // the report's names are in the parse area, which the tree owns
+    return written;
+  } catch (const std::bad_alloc&) {
+    return false;  // the call returns only what it obtained itself, never the tree's areas
+  }
 }
 
 LR_P* Tree::raw() const noexcept { return data_ != nullptr ? data_->p : nullptr; }
