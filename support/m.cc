@@ -93,7 +93,10 @@ std::atomic<int> m__calls{0};
 thread_local M_CALL::state* m__call = nullptr;
 
 m__lists& m__live() {
-  static m__lists* l = new m__lists;  // never destroyed: threads may return blocks at the end
+  // Never destroyed (threads may return blocks at the very end), and made without the heap (a
+  // call's destructor may be the first to ask, with no memory to be had).
+  alignas(m__lists) static unsigned char room[sizeof(m__lists)];
+  static m__lists* l = new (room) m__lists;
   return *l;
 }
 

@@ -225,6 +225,19 @@ std::vector<Message> tavo__messages(LR* lr) {
 
 const char* const tavo__over_budget = "over the memory budget";
 
+// The result of a call that was refused memory; its sentence is left empty when even that
+// cannot be had.
+Table::Result tavo__refused(std::string_view about) noexcept {
+  Table::Result r;
+  r.failure = Failure::out_of_memory;
+  try {
+    r.error = std::string(about) + ": " + tavo__over_budget;
+  } catch (const std::bad_alloc&) {
+    r.error.clear();
+  }
+  return r;
+}
+
 Table::Result tavo__failure(Failure why, std::string error) {
   Table::Result r;
   r.failure = why;
@@ -257,7 +270,7 @@ Table::Result Table::load(const std::string& path) {
     call.keep();
     return r;
   } catch (const std::bad_alloc&) {
-    return tavo__failure(Failure::out_of_memory, path + ": " + tavo__over_budget);
+    return tavo__refused(path);
   }
 }
 
@@ -320,13 +333,13 @@ Table::Result Table::compile(std::string_view grammar, const CompileOptions& opt
     call.keep();
     return r;
   } catch (const std::bad_alloc&) {
-    return tavo__failure(Failure::out_of_memory,
-                         std::string("the compile of the grammar is ") + tavo__over_budget);
+    return tavo__refused("the compile of the grammar");
   }
 }
 
 Tree Table::parse(std::string_view text) const {
-  auto d = std::make_unique<TreeData>();
+  std::unique_ptr<TreeData> d(new (std::nothrow) TreeData());
+  if (d == nullptr) return Tree(nullptr);  // a tree without data: error() says out of memory
   d->table = table_;
   LR_BP* bp = nullptr;
   M_CALL call;  // note [one out-of-memory path]
@@ -405,8 +418,14 @@ std::string_view Tree::text() const noexcept {
 }
 
 const ParseError& Tree::error() const noexcept {
-  static const ParseError none;
-  return data_ != nullptr ? data_->error : none;
+  // Only a parse that could not even get its record, or a moved-from tree, has no data.
+  static const ParseError refused = [] {
+    ParseError e;
+    e.out_of_memory = true;
+    e.fault = tavo__over_budget;
+    return e;
+  }();
+  return data_ != nullptr ? data_->error : refused;
 }
 
 bool Tree::write_report(const std::string& path) {
