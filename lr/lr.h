@@ -102,6 +102,7 @@ struct LR_ERRORS {
   int32_t skip_no_closes;          // 0034 empty closing text
   int32_t skip_white_opens;        // 0035 comment opening that begins with white space
   int32_t skip_dup_opens;          // 0036 duplicate comment opening
+  int32_t skip_hides;              // 0112 SKIP hides the first character of a terminal
 };
 
 struct LR_ERROR_REDUCE_SHIFT {
@@ -147,6 +148,9 @@ struct LR_ERROR_SKIP {
   VOID_ITEM* no_close;    // 0034: the opening whose closing text is empty
   VOID_ITEM* white_open;  // 0035: the opening
   VOID_ITEM* dup_open;    // 0036: the later opening
+  LR_RC* hidden;          // 0112: the terminal component a string can begin with
+  const char* hider;      // 0112: the comment opening, or the white-space character (a text)
+  int32_t hider_comment;  // 0112: 1 for a comment opening, 0 for white space
 };
 
 // One recorded message. A closed record holds the fields of at most one message (or only a line
@@ -491,6 +495,16 @@ void lr_create_skip(LR* lr);
 // True when the grammar's SKIP definition skips exactly what the engine's built-in skipper
 // does (the bytes 8 to 13, 26 and 32, and "/*" to "*/"); such a table carries no SKIP part.
 [[nodiscard]] bool lr_skip_is_default(const LR_SKIP* k);
+
+// After phase 0205: a character that a string may begin with but that the SKIP section skips
+// (as white space, or as the opening of a comment) can never begin that string; message 0112
+// names the SKIP text and the terminal. Only the first character of a string is met right after
+// a skip. NOT terminals, which name what they leave out, are not checked, nor is the built-in
+// skipping of a grammar without a SKIP section.
+void lr_skip_check_terminals(LR* lr);
+
+// Prints the 0112 message of `e` (the listing's walk).
+void lr_skip_print_hides(const LR_ERROR* e, FILE* f);
 
 // Bytes of the SKIP part of the table image (note [skip part] in lr/lr2.h); 0 when the table
 // carries none.

@@ -168,7 +168,10 @@ enum LR_MESS_CLASS : int32_t {
   /* 0111: line, state, text, rule */                                                            \
   X(REDUCE_SHIFT, reduce_shift, 111, INFO, reduce_shift.count,                                   \
     "Line %-4d: 0111 Reduce-shift conflict from state %d, shift text '%s' or reduce by "         \
-    "'%s(%d)'\n")
+    "'%s(%d)'\n")                                                                               \
+  /* 0112: line, "white space" or "comment opening", the quoted text, the quoted terminal */    \
+  X(SKIP_HIDES, skip_hides, 112, INFO, skip_hides,                                               \
+    "Line %-4d: 0112 SKIP %s %s hides the first character of terminal %s\n")
 
 #define LR_MESS_PROGRESS_TEXTS(X)                                                      \
   X(INACTIVE, inactive, 200, "0200 No grammar is being compiled")                      \
@@ -189,7 +192,7 @@ enum LR_MESS_CLASS : int32_t {
 #define LR__MESS_STATUS_ENUM(E, id, number, text) LR_MESS_STATUS_##E,
 // Indexes into the tables below.
 enum LR_MESS : int32_t {
-  LR_MESS_CATALOGUE(LR__MESS_ENUM)              // the messages, 0001 to 0111
+  LR_MESS_CATALOGUE(LR__MESS_ENUM)              // the messages, 0001 to 0112
   LR_MESS_PROGRESS_TEXTS(LR__MESS_STATUS_ENUM)  // the progress texts, 0200 to 0212
   LR_MESS_COUNT                                 // number of entries
 };

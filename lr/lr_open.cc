@@ -48,6 +48,7 @@ void lr__compile(LR* lr, bool files) {
   if (lr__stop(lr)) return;
 
   lr_process_strings(lr);  // 0205: string reductions and the optional expansion
+  lr_skip_check_terminals(lr);
   if (lr__stop(lr)) return;
 
   lr_expand_states(lr);  // 0206: the LR(0) machine from the start rule

@@ -135,6 +135,49 @@ TEST(Table, CompileMessages) {
   EXPECT_EQ(nul.error, "the grammar text holds a NUL byte at offset 4");
 }
 
+// 0112: a character that SKIP skips can never begin a string. Only the first character of a
+// string is met after a skip (through substrings too); an opening of several characters hides
+// only a terminal that begins with all of them; NOT terminals and the built-in skipping are not
+// checked.
+TEST(Table, SkipThatHidesTheFirstCharacterOfATerminal) {
+  struct Row {
+    int line;
+    std::string skip;
+    std::string rules;  // the rules after S (T (REPEAT))
+    std::vector<std::string> messages;  // the 0112 messages, "line text"
+  };
+  const Row rows[] = {
+      {__LINE__, "SKIP (' +')", "T (PLUS)\nPLUS ('+')",
+       {"3 SKIP white space '+' hides the first character of terminal '+'"}},
+      {__LINE__, "SKIP (' ' ';' ('\\n'))", "T 'a' (END)\n'b' (WORD)\nEND (';')\nWORD ('w')",
+       {"4 SKIP comment opening ';' hides the first character of terminal ';'"}},
+      {__LINE__, "SKIP (' ' '//' ('\\n'))", "T (A)\nA ('/')", {}},
+      {__LINE__, "SKIP (' ' '//' ('\\n'))", "T (A)\nA ('//x')",
+       {"3 SKIP comment opening '//' hides the first character of terminal '//x'"}},
+      {__LINE__, "SKIP (' ')", "T (A)\nA (' ;' (NOT))", {}},
+      {__LINE__, "SKIP ('\\t0')", "T (N)\nN (D (REPEAT))\nD ('01' (CHOICE))",
+       {"4 SKIP white space '0' hides the first character of terminal '01'"}},
+      {__LINE__, "SKIP (' +')", "T (A)\nA ('a+b')", {}},
+      {__LINE__, "SKIP ('\\tA')", "T (A)\nA ('a' (MIXED))",
+       {"3 SKIP white space 'A' hides the first character of terminal 'a'"}},
+      {__LINE__, "SKIP ('\\n ')", "T (EOL)\nEOL ('\\n')",
+       {"3 SKIP white space '\\n' hides the first character of terminal '\\n'"}},
+      {__LINE__, "", "T (A)\nA (' x')", {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE("row at line " + std::to_string(row.line));
+    auto r = tavo::Table::compile("LR (NAME (H) TITLE ('t') RULES (S (T (REPEAT))\n" + row.rules +
+                                  ")\n " + row.skip + ")");
+    EXPECT_TRUE(r) << r.error;
+    std::vector<std::string> got;
+    for (const tavo::Message& m : r.messages) {
+      EXPECT_FALSE(m.severe()) << m.text;
+      if (m.number == 112) got.push_back(std::to_string(m.line) + " " + m.text);
+    }
+    EXPECT_EQ(got, row.messages);
+  }
+}
+
 // Asked to, the compile writes what the grammar names, and the saved table loads and parses
 // as the one in memory.
 TEST(Table, CompileWithFilesAndLoad) {

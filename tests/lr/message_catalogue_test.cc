@@ -24,7 +24,7 @@ struct Range {
 const Range kRanges[] = {
     {__LINE__, 1, 3, LR_CLASS_READER},      {__LINE__, 4, 7, LR_CLASS_SEVERE},
     {__LINE__, 8, 8, LR_CLASS_SEVERE_CODE}, {__LINE__, 9, 36, LR_CLASS_SEVERE},
-    {__LINE__, 101, 111, LR_CLASS_INFO},    {__LINE__, 200, 212, LR_CLASS_PROGRESS},
+    {__LINE__, 101, 112, LR_CLASS_INFO},    {__LINE__, 200, 212, LR_CLASS_PROGRESS},
 };
 
 // The one number with two entries: 0010 and its short form.
@@ -50,7 +50,7 @@ TEST(MessageCatalogue, EveryNumberOnceInTheClassOfItsRange) {
   EXPECT_EQ(covered, LR_MESS_COUNT);  // no entry outside the ranges
   EXPECT_EQ(lr_mess_find(kTwoForms), LR_MESS_NON_TERMINAL);
   EXPECT_EQ(lr_mess_numbers[LR_MESS_NT_OPTION], kTwoForms);
-  for (int32_t absent : {0, 37, 100, 112, 199, 213}) EXPECT_EQ(lr_mess_find(absent), -1) << absent;
+  for (int32_t absent : {0, 37, 100, 113, 199, 213}) EXPECT_EQ(lr_mess_find(absent), -1) << absent;
 }
 
 // Recording one message, and nothing else, is one severe error for every severe class and one
