@@ -367,6 +367,40 @@ TEST(Tree, WriteReport) {
   EXPECT_FALSE(bad.write_report(dir / "missing/dir/bad.ERR"));
 }
 
+// The stack entries' copies of the text are 219 bytes long; with UTF-8 drawings (--utf8) a copy
+// ends before a character that the cut would split, so the report stays valid UTF-8, and bytes
+// that are not UTF-8 are cut as they come. Without it the copy is the 219 bytes, as ever.
+TEST(Tree, ErrorReportTextCopiesKeepUtf8CharactersWhole) {
+  WorkDir dir;
+  tavo::Table table = compiled("LR (NAME (U) TITLE ('t') RULES (S (X (REPEAT)) X ('x')))");
+  const std::string xs(218, 'x');
+  struct Row {
+    int line;
+    std::string tail;  // after the 218 x
+    int box;
+    std::string copy;  // the bottom entry's copy after the 218 x
+  };
+  const Row rows[] = {
+      {__LINE__, "\xc3\xa9!", 1, ""},            // U+00E9 split after its first byte
+      {__LINE__, "\xc3\xa9!", 0, "\xc3"},        // as ever without --utf8
+      {__LINE__, "\xe2\x94\x80!", 1, ""},        // U+2500
+      {__LINE__, "\xf0\x9f\x98\x80", 1, ""},    // U+1F600
+      {__LINE__, "!\xc3\xa9", 1, "!"},            // the cut falls between characters
+      {__LINE__, "\xc3!", 1, "\xc3"},             // no character: cut as it comes
+      {__LINE__, "\xa9\xa9!", 1, "\xa9"},        // stray continuation bytes
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE("row at line " + std::to_string(row.line));
+    tavo::Tree bad = table.parse(xs + row.tail);
+    ASSERT_FALSE(bad.ok());
+    bad.raw()->box = row.box;
+    ASSERT_TRUE(bad.write_report(dir / "U.ERR"));
+    const std::string report = read_file(dir / "U.ERR");
+    const std::string entry = "\n   Text: " + xs + row.copy + "\n";
+    EXPECT_NE(report.find(entry), std::string::npos) << report;
+  }
+}
+
 // --- Positions against the text ---
 
 // Where every string node starts, found in the text itself: the strings follow each other in
