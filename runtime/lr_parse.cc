@@ -671,6 +671,26 @@ inline const LR2_RCK* lr__named(const LR2_RC* rc) {
 
 }  // namespace
 
+LR_POS lr_place_string(LR_PLACE* w, const LR_PT* pt) {
+  const char* t = lr_pt_text(pt);
+  const size_t n = t != nullptr ? std::strlen(t) : 0;
+  LR_POS begin = lr_pt_begin(pt, w->end);
+  if (w->exact) {
+    LR_SPACE space{};
+    const char* s = lr_skip(w->p, &space, w->at);
+    if (s >= w->at && s <= w->p->end && static_cast<size_t>(w->p->end - s) >= n &&
+        (n == 0 || std::memcmp(s, t, n) == 0)) {
+      begin = space.lines > 0 ? LR_POS{w->end.line + space.lines, space.chars + 1}
+                              : LR_POS{w->end.line, w->end.column + space.chars};
+      w->at = s + n;
+    } else {
+      w->exact = false;  // note [exact positions]
+    }
+  }
+  w->end = lr_pos_after(begin, t, t + n);
+  return begin;
+}
+
 // A client's skipper may end anywhere: a result outside the rest of the text ends the text.
 const char* lr_skip(const LR_P* p, LR_SPACE* space, const char* a) {
   const LR2* t = p->lr;

@@ -99,7 +99,8 @@ struct TreeData {
   // chars + 1 after a line feed, else the end column of the previous string + chars. Any other
   // node starts where its first string descendant starts; one without strings stands where the
   // text before it ends. The walk goes in pre-order; nodes waiting for their first string are
-  // the ancestors on a stack.
+  // the ancestors on a stack. A text too long for the counters is placed from the text itself
+  // (note [exact positions] in runtime/lr_parse.h).
   void place() const {
     LR_PT* root = p != nullptr && p->errors == 0 ? p->parse_tree : nullptr;
     if (root == nullptr) return;
@@ -110,16 +111,16 @@ struct TreeData {
     } else {
       wide.slots.assign(slots, {nullptr, 0, 0});
     }
-    LR_POS end{1, 1};  // where the next character after the last string stands
+    LR_PLACE place = lr_place_start(p);  // note [exact positions]
+    const LR_POS& end = place.end;      // where the next character after the last string stands
     std::vector<const LR_PT*> waiting;
     LR_PT* pt = root;
     for (;;) {
-      if (const char* t = lr_pt_text(pt)) {
-        LR_POS begin = lr_pt_begin(pt, end);
+      if (lr_pt_text(pt) != nullptr) {
+        LR_POS begin = lr_place_string(&place, pt);
         for (const LR_PT* w : waiting) put(w, begin.line, begin.column);
         waiting.clear();
         put(pt, begin.line, begin.column);
-        end = lr_pos_after(begin, t, t + std::strlen(t));
       } else {
         waiting.push_back(pt);
       }

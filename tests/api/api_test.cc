@@ -497,4 +497,62 @@ TEST(Positions, Sums) {
   }
 }
 
+// note [exact positions]: for a text longer than INT32_MAX bytes the strings are found in the
+// text itself. On any text that walk gives the places the counters give, for the built-in
+// skipping and for a SKIP section with comments; with a node's counters stuck at INT32_MAX, as
+// a gap beyond them leaves them, only the walk over the text is still right.
+TEST(Positions, FoundInTheTextAsFromTheCounters) {
+  struct Row {
+    int line;
+    std::string grammar, text;
+  };
+  const Row rows[] = {
+      {__LINE__, example("JSON.GR"), example("JSON.TXT")},
+      {__LINE__, example("INI.GR"), example("INI.TXT")},
+      {__LINE__, kSums, "\n\n  12 + 3 ;\n/* two\nlines */;\n\t4;"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE("row at line " + std::to_string(row.line));
+    tavo::Table table = compiled(row.grammar);
+    tavo::Tree tree = table.parse(row.text);
+    ASSERT_TRUE(tree.ok());
+    tavo::LR_PLACE counted = tavo::lr_place_start(tree.raw());
+    EXPECT_FALSE(counted.exact);
+    tavo::LR_PLACE found = counted;
+    found.exact = true;
+    int strings = 0;
+    for (tavo::Node n : tree.nodes()) {
+      if (!n.is_string()) continue;
+      ++strings;
+      tavo::LR_POS a = tavo::lr_place_string(&counted, n.raw());
+      tavo::LR_POS b = tavo::lr_place_string(&found, n.raw());
+      EXPECT_EQ(a.line, b.line) << n.text();
+      EXPECT_EQ(a.column, b.column) << n.text();
+    }
+    EXPECT_TRUE(found.exact);  // every string was where the skip ended
+    EXPECT_GT(strings, 3);
+  }
+  tavo::Table sums = compiled(kSums);
+  tavo::Tree tree = sums.parse("1;\n\n\n  2;");
+  ASSERT_TRUE(tree.ok());
+  tavo::LR_PT* two = nullptr;
+  for (tavo::Node n : tree.nodes()) {
+    if (n.text() == "2") two = n.raw();
+  }
+  ASSERT_NE(two, nullptr);
+  two->lines = INT32_MAX;  // what a skip of more line feeds leaves behind
+  std::vector<std::string> seen;
+  for (bool exact : {false, true}) {
+    tavo::LR_PLACE w = tavo::lr_place_start(tree.raw());
+    w.exact = exact;
+    tavo::LR_POS q{};
+    for (tavo::Node n : tree.nodes()) {
+      if (n.is_string()) q = tavo::lr_place_string(&w, n.raw());
+      if (n.raw() == two) break;
+    }
+    seen.push_back(std::to_string(q.line) + ":" + std::to_string(q.column));
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{std::to_string(int64_t{INT32_MAX} + 1) + ":3", "4:3"}));
+}
+
 }  // namespace
