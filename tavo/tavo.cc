@@ -250,25 +250,13 @@ Table::Result tavo__failure(Failure why, std::string error) {
 
 // --- Table ---
 
+// note [one out-of-memory path]: each call runs in an M_CALL; refused memory on the way is its
+// result, and what it had obtained is returned. A table the result holds is kept.
 Table::Result Table::load(const std::string& path) {
-  if (path.find('\0') != std::string::npos) {
-    return tavo__failure(Failure::invalid_input, "the table file name holds a NUL byte");
-  }
-  M_CALL call;  // note [one out-of-memory path]
+  M_CALL call;
   try {
-    LR2* t = nullptr;
-    const char* reason = nullptr;
-    int32_t rc = lr2_open(&t, path.c_str(), &reason);
-    if (rc == LR2_CANNOT_OPEN) {
-      return tavo__failure(Failure::cannot_open, path + ": cannot be read");
-    }
-    if (rc != LR2_OK) {
-      return tavo__failure(Failure::invalid_table, path + ": not a valid compiled grammar: " +
-                                                       (reason != nullptr ? reason : "unreadable"));
-    }
-    Result r;
-    r.table = Table(tavo__share(t));
-    call.keep();
+    Result r = load_in_call(path);
+    if (r.table) call.keep();
     return r;
   } catch (const std::bad_alloc&) {
     return tavo__refused(path);
@@ -276,6 +264,34 @@ Table::Result Table::load(const std::string& path) {
 }
 
 Table::Result Table::compile(std::string_view grammar, const CompileOptions& options) {
+  M_CALL call;
+  try {
+    Result r = compile_in_call(grammar, options);
+    if (r.table) call.keep();
+    return r;
+  } catch (const std::bad_alloc&) {
+    return tavo__refused("the compile of the grammar");
+  }
+}
+
+Table::Result Table::load_in_call(const std::string& path) {
+  if (path.find('\0') != std::string::npos) {
+    return tavo__failure(Failure::invalid_input, "the table file name holds a NUL byte");
+  }
+  LR2* t = nullptr;
+  const char* reason = nullptr;
+  int32_t rc = lr2_open(&t, path.c_str(), &reason);
+  if (rc == LR2_CANNOT_OPEN) return tavo__failure(Failure::cannot_open, path + ": cannot be read");
+  if (rc != LR2_OK) {
+    return tavo__failure(Failure::invalid_table, path + ": not a valid compiled grammar: " +
+                                                     (reason != nullptr ? reason : "unreadable"));
+  }
+  Result r;
+  r.table = Table(tavo__share(t));
+  return r;
+}
+
+Table::Result Table::compile_in_call(std::string_view grammar, const CompileOptions& options) {
   if (grammar.find('\0') != std::string_view::npos) {
     return tavo__failure(Failure::invalid_input, "the grammar text holds a NUL byte at offset " +
                                                      std::to_string(grammar.find('\0')));
@@ -283,59 +299,53 @@ Table::Result Table::compile(std::string_view grammar, const CompileOptions& opt
   if (options.name.find('\0') != std::string::npos) {
     return tavo__failure(Failure::invalid_input, "the grammar's name holds a NUL byte");
   }
-  M_CALL call;  // note [one out-of-memory path]
-  try {
-    // As the program reads a grammar file: no carriage return before a line feed, comment
-    // lines blanked.
-    std::string text;
-    text.reserve(grammar.size());
-    for (size_t i = 0; i < grammar.size(); ++i) {
-      if (grammar[i] == '\r' && i + 1 < grammar.size() && grammar[i + 1] == '\n') continue;
-      text.push_back(grammar[i]);
-    }
-    u_strip_comments(text.data());
-    LR* lr = nullptr;
-    if (options.write_files) {
-      lr_open(options.name.c_str(), text.data(), &lr);
-    } else {
-      lr_open_in_memory(options.name.c_str(), text.data(), &lr);
-    }
-    std::unique_ptr<LR, void (*)(LR*)> hold(lr, lr_free);
-    Result r;
-    r.messages = tavo__messages(lr);
-    if (lr->errors.severe != 0 || lr->lr2 == nullptr || lr->lr2->image == nullptr) {
-      r.failure = Failure::grammar_errors;
-      r.error = "the grammar " + std::string(lr->name != nullptr ? lr->name : "") + " has " +
-                std::to_string(lr->errors.severe) + " severe error" +
-                (lr->errors.severe == 1 ? "" : "s");
-      for (const Message& m : r.messages) {
-        if (m.severe()) {
-          r.error += "; the first: " + m.text +
-                     (m.line > 0 ? " (line " + std::to_string(m.line) + ")" : "");
-          break;
-        }
-      }
-      return r;
-    }
-    // The table is rebuilt from its file image, so that it does not depend on the compile's
-    // records (which are released here) and is the table its file would load.
-    const M* image = lr->lr2->image;
-    LR2* t = nullptr;
-    const char* reason = nullptr;
-    if (lr2_build(&t, m_base(image) + LR2_FILE_ROOT, image->alloc_used - M_RECORDS, &reason) !=
-        LR2_OK) {
-      r.failure = Failure::invalid_table;
-      r.error = std::string("the compiled table is not valid: ") +
-                (reason != nullptr ? reason : "unknown fault");
-      return r;
-    }
-    lr2_ready(t);  // as lr2_open leaves a loaded table
-    r.table = Table(tavo__share(t));
-    call.keep();
-    return r;
-  } catch (const std::bad_alloc&) {
-    return tavo__refused("the compile of the grammar");
+  // As the program reads a grammar file: no carriage return before a line feed, comment
+  // lines blanked.
+  std::string text;
+  text.reserve(grammar.size());
+  for (size_t i = 0; i < grammar.size(); ++i) {
+    if (grammar[i] == '\r' && i + 1 < grammar.size() && grammar[i + 1] == '\n') continue;
+    text.push_back(grammar[i]);
   }
+  u_strip_comments(text.data());
+  LR* lr = nullptr;
+  if (options.write_files) {
+    lr_open(options.name.c_str(), text.data(), &lr);
+  } else {
+    lr_open_in_memory(options.name.c_str(), text.data(), &lr);
+  }
+  std::unique_ptr<LR, void (*)(LR*)> hold(lr, lr_free);
+  Result r;
+  r.messages = tavo__messages(lr);
+  if (lr->errors.severe != 0 || lr->lr2 == nullptr || lr->lr2->image == nullptr) {
+    r.failure = Failure::grammar_errors;
+    r.error = "the grammar " + std::string(lr->name != nullptr ? lr->name : "") + " has " +
+              std::to_string(lr->errors.severe) + " severe error" +
+              (lr->errors.severe == 1 ? "" : "s");
+    for (const Message& m : r.messages) {
+      if (m.severe()) {
+        r.error +=
+            "; the first: " + m.text + (m.line > 0 ? " (line " + std::to_string(m.line) + ")" : "");
+        break;
+      }
+    }
+    return r;
+  }
+  // The table is rebuilt from its file image, so that it does not depend on the compile's
+  // records (which are released here) and is the table its file would load.
+  const M* image = lr->lr2->image;
+  LR2* t = nullptr;
+  const char* reason = nullptr;
+  if (lr2_build(&t, m_base(image) + LR2_FILE_ROOT, image->alloc_used - M_RECORDS, &reason) !=
+      LR2_OK) {
+    r.failure = Failure::invalid_table;
+    r.error = std::string("the compiled table is not valid: ") +
+              (reason != nullptr ? reason : "unknown fault");
+    return r;
+  }
+  lr2_ready(t);  // as lr2_open leaves a loaded table
+  r.table = Table(tavo__share(t));
+  return r;
 }
 
 Tree Table::parse(std::string_view text) const {

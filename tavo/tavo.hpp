@@ -237,6 +237,7 @@ class Node {
 // The parse of one text: the tree after a successful parse, else where and why it stopped.
 class Tree {
  public:
+  // A moved-from Tree holds nothing: not ok(), and its error() is that of a refused parse.
   Tree(Tree&&) noexcept;
   Tree& operator=(Tree&&) noexcept;
   Tree(const Tree&) = delete;
@@ -298,6 +299,9 @@ class Table {
 
  private:
   explicit Table(std::shared_ptr<LR2> table) noexcept : table_(std::move(table)) {}
+  // load and compile inside their memory call (tavo/tavo.cc)
+  static Result load_in_call(const std::string& path);
+  static Result compile_in_call(std::string_view grammar, const CompileOptions& options);
   std::shared_ptr<LR2> table_;
 };
 
