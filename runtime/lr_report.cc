@@ -6,6 +6,7 @@
 // stack.
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "runtime/lr_parse.h"
 #include "support/u.h"
@@ -234,8 +235,20 @@ void lr_print_terminals(LR_PT* P, FILE* f) {
   }
 }
 
-int32_t lr_print_parse(LR_P* p) {
-  U_OUT o;
+// Writes a report through `o` with `write`; refused memory on the way abandons the file (no
+// stream, no temporary name left) and then ends as refused memory does (note [one out-of-memory
+// path] in support/m.h).
+template <class F>
+static int32_t lr__report(U_OUT* o, F write) {
+  try {
+    return write();
+  } catch (const std::bad_alloc&) {
+    u_out_discard(o);
+    m_fatal_out_of_memory();
+  }
+}
+
+static int32_t lr__print_parse(LR_P* p, U_OUT& o) {
   p->report = 2;
   if (u_out_open(&o, p->parse, false) != 0) return p->report;
   std::fprintf(o.f, "Grammar %s on input:\n\n", p->lr->name ? p->lr->name : "");
@@ -306,8 +319,7 @@ void lr_print_error_text(FILE* f, const char* C, const char* E, const char* end)
   std::fputc('\n', f);
 }
 
-int32_t lr_print_stack(LR_P* p) {
-  U_OUT o;
+static int32_t lr__print_stack(LR_P* p, U_OUT& o) {
   p->report = 2;
   if (u_out_open(&o, p->error, false) != 0) return p->report;
   FILE* f = o.f;
@@ -333,6 +345,16 @@ int32_t lr_print_stack(LR_P* p) {
   }
   p->report = u_out_close(&o);
   return p->report;
+}
+
+int32_t lr_print_parse(LR_P* p) {
+  U_OUT o{};
+  return lr__report(&o, [&] { return lr__print_parse(p, o); });
+}
+
+int32_t lr_print_stack(LR_P* p) {
+  U_OUT o{};
+  return lr__report(&o, [&] { return lr__print_stack(p, o); });
 }
 
 }  // namespace tavo

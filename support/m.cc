@@ -565,7 +565,12 @@ int32_t m_get(M** p, void** u, const char* ds) {
   if (ok && S_ISREG(st.st_mode)) ok = st.st_size >= static_cast<off_t>(AREA_FILE_PREFIX + U);
   M* s = nullptr;
   if (ok) {
-    s = m_open(U);
+    try {
+      s = m_open(U);
+    } catch (...) {  // refused inside a library call: the file is not left open
+      ::close(fd);
+      throw;
+    }
     ok = read_all(fd, s->base + M_SET_HEADER, static_cast<size_t>(U)) == U;
   }
   ::close(fd);

@@ -4,7 +4,8 @@
 // new for itself, and the n-th allocation request (and every later one, or that one only) is
 // refused. Every run must end normally: no exception out of a library call, the client's own
 // refused new thrown to the client (never the process ended with exit 20), refusals reported as
-// "over the memory budget" results, and every area of the calls returned.
+// "over the memory budget" results, every area of the calls returned and no report file left
+// open.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -21,6 +22,7 @@ struct Counts {
   std::string out, err;
   int escaped = -1, client_refused = -1, out_of_memory = -1;
   long areas_left = -1;
+  int files_left = -1;
 };
 
 class LibraryMemory : public ::testing::Test {
@@ -59,8 +61,11 @@ class LibraryMemory : public ::testing::Test {
       int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (o < 0 || e < 0) ::_exit(127);
+      if (::chdir(dir_->path().c_str()) != 0) ::_exit(127);  // the reports go there
       ::dup2(o, 1);
       ::dup2(e, 2);
+      ::close(o);
+      ::close(e);
       ::setenv("TAVO_FAIL_ALLOC", std::to_string(fail_at).c_str(), 1);
       if (once) ::setenv("TAVO_FAIL_ONCE", "1", 1);
       ::alarm(60);  // a safety net against a hang
@@ -72,8 +77,10 @@ class LibraryMemory : public ::testing::Test {
     if (pid > 0 && ::waitpid(pid, &status, 0) == pid) c.code = exit_code(status);
     c.out = read_file(out);
     c.err = read_file(err);
-    (void)std::sscanf(c.out.c_str(), "escaped %d client-refused %d out-of-memory %d areas-left %ld",
-                      &c.escaped, &c.client_refused, &c.out_of_memory, &c.areas_left);
+    (void)std::sscanf(c.out.c_str(),
+                      "escaped %d client-refused %d out-of-memory %d areas-left %ld files-left %d",
+                      &c.escaped, &c.client_refused, &c.out_of_memory, &c.areas_left,
+                      &c.files_left);
     return c;
   }
 
@@ -108,6 +115,7 @@ TEST_F(LibraryMemory, RefusalsAreResultsAndTheClientsNewThrows) {
       ASSERT_EQ(r.code, 0) << where << "\n" << r.out << r.err;
       EXPECT_EQ(r.escaped, 0) << where << "\n" << r.out;
       EXPECT_EQ(r.areas_left, 0) << where << "\n" << r.out;
+      EXPECT_EQ(r.files_left, 0) << where << "\n" << r.out;
       results += r.out_of_memory;
       thrown += r.client_refused;
     }

@@ -2,13 +2,15 @@
 // sources and tests/e2e/alloc_fail_hook.cpp (which refuses allocation requests on demand) and
 // without the sanitizers. Usage: library_oom_client GRAMMAR.GR TABLE.LRS.
 //
-// Three threads at once: the main thread compiles the grammar and parses with the result, a
-// second one loads the table and parses with it, a third makes and drops objects of its own
-// with operator new. Whatever is refused, nothing may escape the library's calls as an
-// exception, the client's own refused `new` throws std::bad_alloc (the process goes on), and
-// at the end every area the calls obtained has been returned. The last line says so:
-//   escaped E client-refused C out-of-memory O areas-left A
+// Three threads at once: the main thread compiles the grammar, parses with the result and
+// writes the parse report, a second one loads the table, parses a faulty text with it and
+// writes the error report, a third makes and drops objects of its own with operator new.
+// Whatever is refused, nothing may escape the library's calls as an exception, the client's own
+// refused `new` throws std::bad_alloc (the process goes on), and at the end every area the
+// calls obtained has been returned and no file is left open. The last line says so:
+//   escaped E client-refused C out-of-memory O areas-left A files-left F
 // The extension keeps it out of the test programs.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -29,6 +31,14 @@ std::atomic<int> client_refused{0};  // the client's own refused `new`, thrown a
 std::atomic<int> out_of_memory{0};   // results that say "over the memory budget"
 
 const char* const kText = "12+3;\n4+5+6;\n;";
+const char* const kBadText = "12+3;\n4+;";
+
+// The open file descriptors of the process, counted without the heap.
+int open_files() {
+  int n = 0;
+  for (int fd = 0; fd < 4096; ++fd) n += ::fcntl(fd, F_GETFD) != -1 ? 1 : 0;
+  return n;
+}
 
 void count(const tavo::Table::Result& r) {
   if (r.failure == tavo::Failure::out_of_memory) ++out_of_memory;
@@ -78,13 +88,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   const size_t areas = tavo::m_memory_used();
+  const int files = open_files();
   {
     std::thread loader = start([&table] {
       for (int i = 0; i < 3; ++i) {
         guarded([&table] {
           tavo::Table::Result r = tavo::Table::load(table);
           count(r);
-          if (r) count(r.table->parse(kText));
+          if (!r) return;
+          tavo::Tree t = r.table->parse(kBadText);
+          count(t);
+          (void)t.write_report("L.ERR");
         });
       }
     });
@@ -103,7 +117,9 @@ int main(int argc, char** argv) {
         tavo::Table::Result r = tavo::Table::compile(grammar);
         count(r);
         if (r) {
-          count(r.table->parse(kText));
+          tavo::Tree t = r.table->parse(kText);
+          count(t);
+          (void)t.write_report("M.PRS");
         }
       });
     }
@@ -112,9 +128,10 @@ int main(int argc, char** argv) {
   }
   char line[160];
   int n = std::snprintf(line, sizeof line,
-                        "escaped %d client-refused %d out-of-memory %d areas-left %zu\n",
+                        "escaped %d client-refused %d out-of-memory %d areas-left %zu "
+                        "files-left %d\n",
                         escaped.load(), client_refused.load(), out_of_memory.load(),
-                        tavo::m_memory_used() - areas);
+                        tavo::m_memory_used() - areas, open_files() - files);
   ssize_t w = ::write(1, line, static_cast<size_t>(n));
   (void)w;
   return 0;
