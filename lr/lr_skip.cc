@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "lr/lr.h"
@@ -165,21 +167,22 @@ struct lr__hide {
 
 // The 0112 of the terminal component rcs[0] (the first of its rule), once per terminal as
 // written and SKIP text.
+using lr__said = std::set<std::tuple<const LR_TS*, bool, std::string>>;
+
 void lr__check_first(LR* lr, const LR_SKIP* k, const std::vector<LR_RC*>& rcs,
-                     std::vector<lr__hide>* said) {
+                     std::vector<lr__hide>* hides, lr__said* said) {
   LR_RC* rc = rcs[0];
   const LR_TS* ts = rc->t->ts;
   if (ts == nullptr || ts->not_) return;
   const auto say = [&](const char* hider, bool comment) {
-    for (const lr__hide& h : *said) {
-      if (h.rc->t->ts == ts && h.comment == comment && std::strcmp(h.hider, hider) == 0) return;
-    }
-    said->push_back({rc, hider, comment});
+    if (!said->emplace(ts, comment, hider).second) return;
+    // A white-space character is a text of the caller's; the record keeps a copy of it.
+    hides->push_back({rc, comment ? hider : m_text(lr->m, hider), comment});
   };
   for (const unsigned char* c = reinterpret_cast<const unsigned char*>(rc->t->value); *c; ++c) {
     if (k->white[*c]) {
       char one[2] = {static_cast<char>(*c), '\0'};
-      say(m_text(lr->m, one), false);
+      say(one, false);
       break;  // the first hidden character names the white space
     }
   }
@@ -201,7 +204,8 @@ void lr_skip_check_terminals(LR* lr) {
   for (Xt* q = x_tree_do_first(&lr->NT, &nt); q != nullptr; q = x_tree_do_next(q, &nt)) {
     if (nt->reduce_action == LR_REDUCE_STRING) todo.push_back(nt);
   }
-  std::vector<lr__hide> said;
+  std::vector<lr__hide> hides;
+  lr__said said;
   std::vector<LR_RC*> rcs;
   for (size_t next = 0; next < todo.size(); ++next) {
     LR_NT* n = todo[next];
@@ -212,16 +216,16 @@ void lr_skip_check_terminals(LR* lr) {
       for (LR_RC* rc : x_list_items<LR_RC>(&r->RC)) rcs.push_back(rc);
       if (rcs.empty()) continue;
       if (rcs[0]->t != nullptr) {
-        lr__check_first(lr, k, rcs, &said);
+        lr__check_first(lr, k, rcs, &hides, &said);
       } else if (rcs[0]->nt != nullptr) {
         todo.push_back(rcs[0]->nt);
       }
     }
   }
   // In the order of the grammar text.
-  std::stable_sort(said.begin(), said.end(),
+  std::stable_sort(hides.begin(), hides.end(),
                    [](const lr__hide& a, const lr__hide& b) { return a.rc->rcs < b.rc->rcs; });
-  for (const lr__hide& h : said) {
+  for (const lr__hide& h : hides) {
     lr->PERROR->skip.hidden = h.rc;
     lr->PERROR->skip.hider = h.hider;
     lr->PERROR->skip.hider_comment = h.comment ? 1 : 0;
