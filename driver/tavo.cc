@@ -496,7 +496,12 @@ int tavo__compile(const char* fname, const std::vector<const char*>& texts,
   }
 
   if (fs[0] == TAVO_FS_NOT_READ) {
-    std::fputs(tavo__not_found, stdout);
+    if (c.nul_at >= 0) {
+      std::printf("Fatal error: %s holds a NUL byte in line %lld; a grammar is text\n", fname,
+                  static_cast<long long>(c.nul_line));
+    } else {
+      std::fputs(tavo__not_found, stdout);
+    }
     return TAVO_EXIT_NOT_FOUND;
   }
   if (texts.empty()) return code;
@@ -748,8 +753,16 @@ bool tavo_finish() {
 }
 
 LR* tavo_load(TAVO_COMPILE* c) {
-  char* g = u_load_ds(fs);
-  if (g == nullptr) {
+  size_t n = 0;
+  char* g = u_load_ds(fs, &n);
+  // A grammar is text: a NUL would end it early and the rest would be ignored without a word.
+  const char* nul = g != nullptr ? static_cast<const char*>(std::memchr(g, '\0', n)) : nullptr;
+  if (nul != nullptr && c != nullptr) {
+    c->nul_at = nul - g;
+    c->nul_line = 1 + std::count(static_cast<const char*>(g), nul, '\n');
+  }
+  if (g == nullptr || nul != nullptr) {
+    u_free_ds(g);
     fs[0] = TAVO_FS_NOT_READ;
     (void)tavo_finish();
     return nullptr;

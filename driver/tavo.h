@@ -96,6 +96,9 @@ struct TAVO_COMPILE {
   const char* out_dir = nullptr;  // -o DIR: the compile's files go into DIR
   std::vector<std::string> unwritten;  // outputs of the compile that were not written (table,
                                        // listing, C files), as u_out_watch lists them
+  int64_t nul_at = -1;   // where the grammar file holds a NUL (refused): offset in the loaded
+                         // text, or -1 for none
+  int64_t nul_line = 0;  // the line of that NUL, from 1
 };
 
 // Date and time of the last stamp line (local time).

@@ -67,17 +67,16 @@ void tavo__walk(LR_PT* root, Enter enter, Leave leave) {
 // pre-order; see note [node positions].
 std::vector<TAVO_POS> tavo__positions(const LR_P* p, LR_PT* root) {
   std::vector<TAVO_POS> at;
-  size_t waiting = 0;             // printed nodes from here on wait for the next string
-  TAVO_POS end{1, 1};             // after the last string so far
-  const LR_PT* hidden = nullptr;  // the hidden node whose subtree the walk is in
+  size_t waiting = 0;                  // printed nodes from here on wait for the next string
+  LR_PLACE place = lr_place_start(p);  // note [exact positions]
+  const TAVO_POS& end = place.end;     // after the last string so far
+  const LR_PT* hidden = nullptr;       // the hidden node whose subtree the walk is in
   auto enter = [&](LR_PT* pt) {
     if (hidden == nullptr && !tavo__visible(pt)) hidden = pt;
     if (hidden == nullptr && !lr_pt_collapses(pt)) at.push_back(end);
-    const char* t = lr_pt_text(pt);
-    if (t == nullptr) return true;
-    TAVO_POS begin = lr_pt_begin(pt, end);
+    if (lr_pt_text(pt) == nullptr) return true;
+    TAVO_POS begin = lr_place_string(&place, pt);
     for (; waiting < at.size(); ++waiting) at[waiting] = begin;
-    end = lr_pos_after(begin, t, t + std::strlen(t));
     return true;
   };
   auto leave = [&](LR_PT* pt) {

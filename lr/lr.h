@@ -110,6 +110,7 @@ struct LR_ERRORS {
   int32_t nul_terminals;           // 0037 terminal holding a zero byte
   int32_t only_empties;            // 0038 EMPTY non terminal without a rule that takes text
   int32_t form_names;              // 0113 undefined name in EMPTY or REUSE
+  int32_t skip_hides;              // 0112 SKIP hides the first character of a terminal
 };
 
 struct LR_ERROR_REDUCE_SHIFT {
@@ -155,6 +156,9 @@ struct LR_ERROR_SKIP {
   VOID_ITEM* no_close;    // 0034: the opening whose closing text is empty
   VOID_ITEM* white_open;  // 0035: the opening
   VOID_ITEM* dup_open;    // 0036: the later opening
+  LR_RC* hidden;          // 0112: the terminal component a string can begin with
+  const char* hider;      // 0112: the comment opening, or the white-space character (a text)
+  int32_t hider_comment;  // 0112: 1 for a comment opening, 0 for white space
 };
 
 // The WORDS messages.
@@ -546,6 +550,16 @@ void lr_create_skip(LR* lr);
 // True when the grammar's SKIP definition skips exactly what the engine's built-in skipper
 // does (the bytes 8 to 13, 26 and 32, and "/*" to "*/"); such a table carries no SKIP part.
 [[nodiscard]] bool lr_skip_is_default(const LR_SKIP* k);
+
+// After phase 0205: a character that a string may begin with but that the SKIP section skips
+// (as white space, or as the opening of a comment) can never begin that string; message 0112
+// names the SKIP text and the terminal. Only the first character of a string is met right after
+// a skip. NOT terminals, which name what they leave out, are not checked, nor is the built-in
+// skipping of a grammar without a SKIP section.
+void lr_skip_check_terminals(LR* lr);
+
+// Prints the 0112 message of `e` (the listing's walk).
+void lr_skip_print_hides(const LR_ERROR* e, FILE* f);
 
 // Bytes of the SKIP part of the table image (note [skip part] in lr/lr2.h); 0 when the table
 // carries none.

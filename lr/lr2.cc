@@ -563,16 +563,17 @@ void lr2__shift_arrays(LR2* t, intptr_t rl) {
 }  // namespace
 
 int32_t lr2_build(LR2** lr, const void* image, int64_t n, const char** reason) {
-  M_NEW_SCOPE refusals;  // note [one out-of-memory path]
-  lr2__check c{};
-  c.p = static_cast<const unsigned char*>(image);
-  c.end = LR2_FILE_ROOT + (n > 0 ? n : 0);
-  bool ok = lr2__header(c) && lr2__records(c) && lr2__vectors(c) && lr2__texts(c) && lr2__skip(c) &&
-            lr2__nt_order(c);
-  if (reason) *reason = c.reason;
-  if (!ok) return LR2_INVALID;
-  *lr = lr2__native(c);
-  return LR2_OK;
+  return m_refusals([&] {  // note [one out-of-memory path]
+    lr2__check c{};
+    c.p = static_cast<const unsigned char*>(image);
+    c.end = LR2_FILE_ROOT + (n > 0 ? n : 0);
+    bool ok = lr2__header(c) && lr2__records(c) && lr2__vectors(c) && lr2__texts(c) &&
+              lr2__skip(c) && lr2__nt_order(c);
+    if (reason) *reason = c.reason;
+    if (!ok) return LR2_INVALID;
+    *lr = lr2__native(c);
+    return LR2_OK;
+  });
 }
 
 int32_t lr2_open(LR2** lr, const char* ds, const char** reason) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -450,7 +451,10 @@ void lr2__dense(LR2* lr, lr2__engine* e, const std::vector<std::pair<int32_t, in
 }
 
 void lr2__build_engine(LR2* lr) {
-  lr2__engine* e = new lr2__engine();
+  // Owned here until it is published: refused memory on the way leaves no engine behind, and
+  // the next parse builds it again from the start.
+  std::unique_ptr<lr2__engine> owner(new lr2__engine());
+  lr2__engine* e = owner.get();
   lr->classes = lr2__classes(lr, e->cls);
   std::vector<std::pair<int32_t, int32_t>> rows;
   lr2__rows(lr, e, &rows);
@@ -473,7 +477,7 @@ void lr2__build_engine(LR2* lr) {
   lr->cls = e->cls;
   lr->scan = e->scan.data();
   lr->scan_next = e->scan_next.data();
-  __atomic_store_n(&lr->engine, static_cast<void*>(e), __ATOMIC_RELEASE);
+  __atomic_store_n(&lr->engine, static_cast<void*>(owner.release()), __ATOMIC_RELEASE);
 }
 
 std::mutex lr2__prepare_lock;
@@ -483,8 +487,9 @@ std::mutex lr2__prepare_lock;
 void lr2_prepare(LR2* lr) {
   if (__atomic_load_n(&lr->engine, __ATOMIC_ACQUIRE) != nullptr) return;
   std::lock_guard<std::mutex> hold(lr2__prepare_lock);
-  M_NEW_SCOPE refusals;  // note [one out-of-memory path]
-  if (lr->engine == nullptr) lr2__build_engine(lr);
+  m_refusals([lr] {  // note [one out-of-memory path]
+    if (lr->engine == nullptr) lr2__build_engine(lr);
+  });
 }
 
 void lr2_ready(LR2* lr) {

@@ -7,6 +7,7 @@
 // a failed save.
 
 #include <cstring>
+#include <exception>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -73,8 +74,19 @@ int64_t lr__all_states_size(LR* lr, lr__slots* slots) {
   std::vector<lr__slots> part(parts);
   std::vector<int64_t> bytes(parts, 0);
   std::vector<std::thread> walkers;
+  walkers.reserve(parts);
+  // A walker's refused memory is handed to this thread, which ends it as its own would (the
+  // walkers belong to this thread's library call, if any: note [one out-of-memory path]).
+  std::vector<std::exception_ptr> failed(parts);
+  M_CALL::state* call = m_call_current();
   const auto walk = [&](size_t k) {
-    bytes[k] = lr__states_size(S.data(), S.size() * k / parts, S.size() * (k + 1) / parts, &part[k]);
+    M_CALL_JOIN join(call);
+    try {
+      bytes[k] =
+          lr__states_size(S.data(), S.size() * k / parts, S.size() * (k + 1) / parts, &part[k]);
+    } catch (const std::bad_alloc&) {
+      failed[k] = std::current_exception();
+    }
   };
   for (size_t k = 1; k < parts; k++) {
     try {
@@ -85,6 +97,9 @@ int64_t lr__all_states_size(LR* lr, lr__slots* slots) {
   }
   walk(0);
   for (std::thread& w : walkers) w.join();
+  for (const std::exception_ptr& e : failed) {
+    if (e) std::rethrow_exception(e);
+  }
   int64_t n = 0;
   for (size_t k = 0; k < parts; k++) {
     n += bytes[k];

@@ -371,6 +371,9 @@ void lr_error_print(LR* lr, const LR_ERROR* e, int32_t mess, FILE* f) {
                      e->collapse_why != nullptr ? e->collapse_why : "");
       }
       break;
+    case LR_MESS_SKIP_HIDES:
+      lr_skip_print_hides(e, f);
+      break;
     default:
       lr__print_state_messages(e, mess, f);
       break;

@@ -197,7 +197,10 @@ enum LR_MESS_CLASS : int32_t {
     "Line %-4d: 0118 COLLAPSE of '%s' has no effect: %s\n")                                       \
   /* 0113: line, name, section word */                                                           \
   X(FORM_NAME, form_name, 113, INFO, form_names,                                                 \
-    "Line %-4d: 0113 Undefined non terminal '%s' in %s\n")
+    "Line %-4d: 0113 Undefined non terminal '%s' in %s\n")                                       \
+  /* 0112: line, "white space" or "comment opening", the quoted text, the quoted terminal */    \
+  X(SKIP_HIDES, skip_hides, 112, INFO, skip_hides,                                               \
+    "Line %-4d: 0112 SKIP %s %s hides the first character of terminal %s\n")
 
 #define LR_MESS_PROGRESS_TEXTS(X)                                                      \
   X(INACTIVE, inactive, 200, "0200 No grammar is being compiled")                      \
@@ -218,7 +221,7 @@ enum LR_MESS_CLASS : int32_t {
 #define LR__MESS_STATUS_ENUM(E, id, number, text) LR_MESS_STATUS_##E,
 // Indexes into the tables below.
 enum LR_MESS : int32_t {
-  LR_MESS_CATALOGUE(LR__MESS_ENUM)              // the messages, 0001 to 0113
+  LR_MESS_CATALOGUE(LR__MESS_ENUM)              // the messages
   LR_MESS_PROGRESS_TEXTS(LR__MESS_STATUS_ENUM)  // the progress texts, 0200 to 0212
   LR_MESS_COUNT                                 // number of entries
 };

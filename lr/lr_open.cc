@@ -1,6 +1,7 @@
 // The compile pipeline: one grammar text to a grammar record, its listing, its C files and its
 // saved compact table.
 #include <cstdint>
+#include <new>
 
 #include "lr/lr.h"
 #include "lr/lr2.h"
@@ -50,6 +51,7 @@ void lr__compile(LR* lr, bool files) {
 
   lr_process_strings(lr);  // 0205: string reductions and the optional expansion
   lr_words_keywords(lr);   // 0205: the keywords of a WORDS section
+  lr_skip_check_terminals(lr);  // 0205: SKIP texts that hide a terminal's first character
   if (lr__stop(lr)) return;
 
   lr_expand_states(lr);  // 0206: the LR(0) machine from the start rule
@@ -72,17 +74,25 @@ void lr__compile(LR* lr, bool files) {
 }
 
 void lr__open(const char* NAME, char* grammar, LR** Lr, bool files) {
-  M_NEW_SCOPE refusals;  // note [one out-of-memory path]
   lr__phase(lr_status_void_parse_text);
   char empty[] = "";
-  VOID_PARSE* vp = void_parse(grammar != nullptr ? grammar : empty);
-  LR* lr = lr_setup(NAME != nullptr ? NAME : "", vp);
-  if (!files) {
-    // No output file at all: the listing that a severe message would write has no name.
-    lr->print = lr->structs = lr->code = nullptr;
-    lr->print_file = nullptr;
+  LR* lr = nullptr;
+  try {
+    VOID_PARSE* vp = void_parse(grammar != nullptr ? grammar : empty);
+    lr = lr_setup(NAME != nullptr ? NAME : "", vp);
+    if (!files) {
+      // No output file at all: the listing that a severe message would write has no name.
+      lr->print = lr->structs = lr->code = nullptr;
+      lr->print_file = nullptr;
+    }
+    lr__compile(lr, files);
+  } catch (const std::bad_alloc&) {
+    // Refused memory (note [one out-of-memory path]): the compile's threads and areas are
+    // ended here; the reader's area before setup adopted it is left to the call's lists.
+    lr__phase(lr_status_inactive_text);
+    if (m_call_current() != nullptr) lr_free(lr);  // else the process ends
+    m_fatal_out_of_memory();
   }
-  lr__compile(lr, files);
   *Lr = lr;
   lr__phase(lr_status_inactive_text);
 }
@@ -98,6 +108,7 @@ void lr_open_in_memory(const char* NAME, char* grammar, LR** Lr) {
 void lr_save_table(LR* lr) {
   lr__phase(lr_status_save_text);
   if (lr->lr2 != nullptr) lr2_free(lr->lr2);
+  lr->lr2 = nullptr;  // lr_free must not meet the old table should the condensing fail
   lr->lr2 = lr_condense(lr);
   lr_relocate(lr->lr2, -reinterpret_cast<intptr_t>(m_base(lr->lr2->mc)));
   lr->errors.save = lr->table_fault != nullptr

@@ -62,7 +62,7 @@ constexpr int32_t kInfoWalks[] = {
     LR_MESS_RHS,           LR_MESS_OPTIONAL,     LR_MESS_SECONDARY, LR_MESS_STRING,
     LR_MESS_ZERO,          LR_MESS_REPEAT,       LR_MESS_CHOICE,    LR_MESS_IGNORE,
     LR_MESS_DUP_RULE_NAME, LR_MESS_REDUCE_SHIFT, LR_MESS_WORDS_HINT,
-    LR_MESS_COLLAPSE,      LR_MESS_FORM_NAME,
+    LR_MESS_COLLAPSE,      LR_MESS_FORM_NAME,    LR_MESS_SKIP_HIDES,
 };
 
 // One walk over the whole message list (the pending record included) per message.

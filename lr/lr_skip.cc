@@ -7,10 +7,17 @@
 // in a CHOICE terminal), and any number of quoted comment openings, each followed by a list
 // holding its quoted closing text, such as '/*' ('*/'); the closing text '\n' makes a comment
 // to the end of the line.
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "lr/lr.h"
 #include "lr/lr2.h"
+#include "lr/lr_mess.h"
 #include "lr/lr_print.h"
 
 namespace tavo {
@@ -124,7 +131,117 @@ void lr__quote(const char* s, FILE* f) {
   lr__quote(reinterpret_cast<const unsigned char*>(s), std::strlen(s), f);
 }
 
+// The text of lr__quote.
+std::string lr__quoted_text(const unsigned char* s, size_t n) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  FILE* f = open_memstream(&buffer, &size);
+  if (f == nullptr) m_fatal_out_of_memory();
+  lr__quote(s, n, f);
+  std::fclose(f);
+  std::string text(buffer, size);
+  std::free(buffer);
+  return text;
+}
+
+std::string lr__quoted_text(const char* s) {
+  return lr__quoted_text(reinterpret_cast<const unsigned char*>(s), std::strlen(s));
+}
+
+// Whether the components from `at` on in `rcs` (one rule) can match `open` one character after
+// the other: each a terminal step whose set holds the next character of the opening.
+bool lr__begins_with(const std::vector<LR_RC*>& rcs, size_t at, const char* open) {
+  for (size_t i = 0; open[i] != '\0'; ++i) {
+    if (at + i >= rcs.size() || rcs[at + i]->t == nullptr) return false;
+    if (std::strchr(rcs[at + i]->t->value, open[i]) == nullptr) return false;
+  }
+  return true;
+}
+
+// One 0112 to record: the terminal component, the SKIP text, whether it opens a comment.
+struct lr__hide {
+  LR_RC* rc;
+  const char* hider;
+  bool comment;
+};
+
+// The 0112 of the terminal component rcs[0] (the first of its rule), once per terminal as
+// written and SKIP text.
+using lr__said = std::set<std::tuple<const LR_TS*, bool, std::string>>;
+
+void lr__check_first(LR* lr, const LR_SKIP* k, const std::vector<LR_RC*>& rcs,
+                     std::vector<lr__hide>* hides, lr__said* said) {
+  LR_RC* rc = rcs[0];
+  const LR_TS* ts = rc->t->ts;
+  if (ts == nullptr || ts->not_) return;
+  const auto say = [&](const char* hider, bool comment) {
+    if (!said->emplace(ts, comment, hider).second) return;
+    // A white-space character is a text of the caller's; the record keeps a copy of it.
+    hides->push_back({rc, comment ? hider : m_text(lr->m, hider), comment});
+  };
+  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(rc->t->value); *c; ++c) {
+    if (k->white[*c]) {
+      char one[2] = {static_cast<char>(*c), '\0'};
+      say(one, false);
+      break;  // the first hidden character names the white space
+    }
+  }
+  for (int32_t i = 0; i < k->comments; ++i) {
+    if (lr__begins_with(rcs, 0, k->comment[i].open)) say(k->comment[i].open, true);
+  }
+}
+
 }  // namespace
+
+void lr_skip_check_terminals(LR* lr) {
+  const LR_SKIP* k = lr->skip_def;
+  if (k == nullptr || k->none) return;
+  // The first components of the strings' rules, and through substrings the first components of
+  // theirs; each non terminal is entered once.
+  std::vector<char> entered(static_cast<size_t>(lr->NTS > 0 ? lr->NTS : 0), 0);
+  std::vector<LR_NT*> todo;
+  LR_NT* nt = nullptr;
+  for (Xt* q = x_tree_do_first(&lr->NT, &nt); q != nullptr; q = x_tree_do_next(q, &nt)) {
+    if (nt->reduce_action == LR_REDUCE_STRING) todo.push_back(nt);
+  }
+  std::vector<lr__hide> hides;
+  lr__said said;
+  std::vector<LR_RC*> rcs;
+  for (size_t next = 0; next < todo.size(); ++next) {
+    LR_NT* n = todo[next];
+    if (n->nts < 0 || static_cast<size_t>(n->nts) >= entered.size() || entered[n->nts]) continue;
+    entered[static_cast<size_t>(n->nts)] = 1;
+    for (LR_R* r : x_list_items<LR_R>(&n->R)) {
+      rcs.clear();
+      for (LR_RC* rc : x_list_items<LR_RC>(&r->RC)) rcs.push_back(rc);
+      if (rcs.empty()) continue;
+      if (rcs[0]->t != nullptr) {
+        lr__check_first(lr, k, rcs, &hides, &said);
+      } else if (rcs[0]->nt != nullptr) {
+        todo.push_back(rcs[0]->nt);
+      }
+    }
+  }
+  // In the order of the grammar text.
+  std::stable_sort(hides.begin(), hides.end(),
+                   [](const lr__hide& a, const lr__hide& b) { return a.rc->rcs < b.rc->rcs; });
+  for (const lr__hide& h : hides) {
+    lr->PERROR->skip.hidden = h.rc;
+    lr->PERROR->skip.hider = h.hider;
+    lr->PERROR->skip.hider_comment = h.comment ? 1 : 0;
+    lr_error_record(lr, &lr->errors.skip_hides, h.rc->line_number);
+  }
+}
+
+void lr_skip_print_hides(const LR_ERROR* e, FILE* f) {
+  const LR_ERROR_SKIP& k = e->skip;
+  if (k.hidden == nullptr || k.hider == nullptr) return;
+  const LR_TS* ts = k.hidden->t != nullptr ? k.hidden->t->ts : nullptr;
+  std::string hider = lr__quoted_text(k.hider);
+  std::string terminal = lr__quoted_text(ts != nullptr && ts->value != nullptr ? ts->value : "");
+  std::fprintf(f, lr_error_skip_hides_text, e->line_number,
+               k.hider_comment ? "comment opening" : "white space", hider.c_str(), terminal.c_str());
+}
 
 void lr_create_skip(LR* lr) {
   VOID_ITEM* s = lr->skip;

@@ -286,8 +286,11 @@ void lr__prefault_end(LR_P* p) {
     }
   }
   p->node_next = m_new_array<LR_PT>(p->m, block);
-  M_NEW_SCOPE refusals;  // note [one out-of-memory path]
-  static_cast<lr__prefault*>(p->prefault)->post(p->node_next, p->node_next + kNodeBlock);
+  try {
+    static_cast<lr__prefault*>(p->prefault)->post(p->node_next, p->node_next + kNodeBlock);
+  } catch (const std::bad_alloc&) {
+    // No room to post the block: the parse takes its page faults itself.
+  }
 }
 
 // White space of the default skipper: bytes 8 to 13, 26 and 32.
@@ -823,6 +826,26 @@ void lr__word_failure(LR_P* p, LR2_S** S, const char** c) {
 
 }  // namespace
 
+LR_POS lr_place_string(LR_PLACE* w, const LR_PT* pt) {
+  const char* t = lr_pt_text(pt);
+  const size_t n = lr_pt_text_size(pt);
+  LR_POS begin = lr_pt_begin(pt, w->end);
+  if (w->exact) {
+    LR_SPACE space{};
+    const char* s = lr_skip(w->p, &space, w->at);
+    if (s >= w->at && s <= w->p->end && static_cast<size_t>(w->p->end - s) >= n &&
+        (n == 0 || std::memcmp(s, t, n) == 0)) {
+      begin = space.lines > 0 ? LR_POS{w->end.line + space.lines, space.chars + 1}
+                              : LR_POS{w->end.line, w->end.column + space.chars};
+      w->at = s + n;
+    } else {
+      w->exact = false;  // note [exact positions]
+    }
+  }
+  w->end = lr_pos_after(begin, t, t + n);
+  return begin;
+}
+
 // A client's skipper may end anywhere: a result outside the rest of the text ends the text.
 const char* lr_skip(const LR_P* p, LR_SPACE* space, const char* a) {
   const LR2* t = p->lr;
@@ -862,9 +885,9 @@ LR_P* lr_parse_create(LR2* lr, const char* text, size_t length, bool copy, int64
   return p;
 }
 
-void lr_parse_strings(LR_P* p) {
-  if (p->strings_in_T == p->string_count) return;
-  M_NEW_SCOPE refusals;  // note [one out-of-memory path]
+namespace {
+
+void lr__parse_strings(LR_P* p) {
   std::vector<const char*> all;
   all.reserve(static_cast<size_t>(p->string_count));
   const lr__slot* slots = static_cast<const lr__slot*>(p->strings);
@@ -882,6 +905,13 @@ void lr_parse_strings(LR_P* p) {
     (void)x_tree_put(&p->T, q);  // each string is interned once
   }
   p->strings_in_T = p->string_count;
+}
+
+}  // namespace
+
+void lr_parse_strings(LR_P* p) {
+  if (p->strings_in_T == p->string_count) return;
+  m_refusals([p] { lr__parse_strings(p); });  // note [one out-of-memory path]
 }
 
 void lr_parse_free(LR_P* p) {

@@ -332,6 +332,28 @@ LR_P* lr_parse_create(LR2* lr, const char* text, size_t length, bool copy, int64
 // Skips white space and comments from `a` through the table's `separator` into `space`.
 const char* lr_skip(const LR_P* p, LR_SPACE* space, const char* a);
 
+// note [exact positions]: a node's white-space counters are 32-bit and stay at INT32_MAX when a
+// skip passes more (note [node layout]), so a position made from them is wrong after a gap of
+// more than INT32_MAX line feeds or characters. Such a gap needs a text longer than INT32_MAX
+// bytes; for one, the walk finds each string in the text itself instead: the skip from the end
+// of the string before (lr_skip, with 64-bit counts) ends where the string begins. Should the
+// text not hold the string there, the walk goes on from the counters.
+struct LR_PLACE {
+  const LR_P* p;   // the parse (its text and its table's skipping)
+  LR_POS end;      // the place after the last string placed ({1, 1} at first)
+  const char* at;  // the byte after the last string placed, while `exact`
+  bool exact;      // the strings are found in the text
+};
+
+// A walk over the strings of `p` in text order; `exact` by default for texts longer than
+// INT32_MAX bytes (a test may ask for it on any text).
+inline LR_PLACE lr_place_start(const LR_P* p) {
+  return {p, {1, 1}, p->text, p->end - p->text > static_cast<ptrdiff_t>(INT32_MAX)};
+}
+
+// Where the string node `pt`, the next string of the text, begins; the walk then stands after it.
+LR_POS lr_place_string(LR_PLACE* w, const LR_PT* pt);
+
 // Matches a terminal string of table `R` (0 primary, 1 secondary) at `*C` from state `*S`, the
 // longest one wins. Result 1 (then `*S` is the state the string ends in and `*C` the position
 // after it) or 0 (nothing moves).

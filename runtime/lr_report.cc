@@ -6,6 +6,7 @@
 // stack.
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "runtime/lr_parse.h"
 #include "support/u.h"
@@ -108,9 +109,28 @@ void lr__marker(FILE* f, int64_t column) {
 
 // The bytes from `c` on, at most `max`, stopping at `end`: a NUL is a byte of the text like
 // any other, as in the text section of the same report.
-void lr__write_upto(FILE* f, const char* c, const char* end, size_t max) {
+// The bytes from `c` up to `end`, at most `max` of them. With `utf8`, a cut that would fall
+// inside a well-formed UTF-8 character is made before that character instead, so that the copy
+// of a UTF-8 text stays valid UTF-8; bytes that are not well-formed UTF-8 are cut as they come.
+void lr__write_upto(FILE* f, const char* c, const char* end, size_t max, bool utf8 = false) {
   size_t n = static_cast<size_t>(end - c);
-  if (n > max) n = max;
+  if (n > max) {
+    n = max;
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(c);
+    size_t lead = n;
+    while (utf8 && lead > 0 && n - lead < 3 && (u[lead - 1] & 0xC0) == 0x80) --lead;
+    if (utf8 && lead > 0) {
+      const unsigned char b = u[lead - 1];
+      const size_t len = b >= 0xC2 && b <= 0xDF   ? 2
+                         : b >= 0xE0 && b <= 0xEF ? 3
+                         : b >= 0xF0 && b <= 0xF4 ? 4
+                                                  : 1;
+      const size_t from = lead - 1;  // the character's first byte
+      bool whole = len > n - from && from + len <= static_cast<size_t>(end - c);
+      for (size_t k = 1; whole && k < len; ++k) whole = (u[from + k] & 0xC0) == 0x80;
+      if (whole) n = from;
+    }
+  }
   std::fwrite(c, 1, n, f);
 }
 
@@ -215,8 +235,20 @@ void lr_print_terminals(LR_PT* P, FILE* f) {
   }
 }
 
-int32_t lr_print_parse(LR_P* p) {
-  U_OUT o;
+// Writes a report through `o` with `write`; refused memory on the way abandons the file (no
+// stream, no temporary name left) and then ends as refused memory does (note [one out-of-memory
+// path] in support/m.h).
+template <class F>
+static int32_t lr__report(U_OUT* o, F write) {
+  try {
+    return write();
+  } catch (const std::bad_alloc&) {
+    u_out_discard(o);
+    m_fatal_out_of_memory();
+  }
+}
+
+static int32_t lr__print_parse(LR_P* p, U_OUT& o) {
   p->report = 2;
   if (u_out_open(&o, p->parse, false) != 0) return p->report;
   std::fprintf(o.f, "Grammar %s on input:\n\n", p->lr->name ? p->lr->name : "");
@@ -287,8 +319,7 @@ void lr_print_error_text(FILE* f, const char* C, const char* E, const char* end)
   std::fputc('\n', f);
 }
 
-int32_t lr_print_stack(LR_P* p) {
-  U_OUT o;
+static int32_t lr__print_stack(LR_P* p, U_OUT& o) {
   p->report = 2;
   if (u_out_open(&o, p->error, false) != 0) return p->report;
   FILE* f = o.f;
@@ -309,11 +340,21 @@ int32_t lr_print_stack(LR_P* p) {
     std::fprintf(f, "%*d\n", kNumberWidth, e->state ? e->state->states : 0);
     lr_print_parse_tree(p, e->pt, f);
     std::fprintf(f, "%*s ", kNumberWidth, "Text:");
-    lr__write_upto(f, e->c, p->end, kStackText);
+    lr__write_upto(f, e->c, p->end, kStackText, p->box == 1);
     std::fputc('\n', f);
   }
   p->report = u_out_close(&o);
   return p->report;
+}
+
+int32_t lr_print_parse(LR_P* p) {
+  U_OUT o{};
+  return lr__report(&o, [&] { return lr__print_parse(p, o); });
+}
+
+int32_t lr_print_stack(LR_P* p) {
+  U_OUT o{};
+  return lr__report(&o, [&] { return lr__print_stack(p, o); });
 }
 
 }  // namespace tavo

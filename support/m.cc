@@ -27,6 +27,9 @@
 #include <new>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "support/u.h"
 
@@ -76,6 +79,39 @@ int64_t page_block(int64_t n, int64_t extra) { return ((n + extra - 1) / M_PAGE 
 // is ready and otherwise obtains one itself, as does any request longer than a block. The
 // helper obtains blocks within the memory budget; a refusal only means that none is ready.
 void* area(size_t size, bool fatal);
+void release(void* at);
+
+// note [call lists]: the sets and blocks obtained inside an M_CALL, so that a failed call can
+// return them. A set or block is listed under the call of the thread that obtained it (its
+// owner) until it is returned; `listed` of a call may hold addresses returned since (the owner
+// map decides). Everything is under one lock, taken only while some call is alive.
+struct m__lists {
+  std::mutex lock;
+  std::unordered_map<void*, M_CALL::state*> owner;
+};
+std::atomic<int> m__calls{0};
+thread_local M_CALL::state* m__call = nullptr;
+
+m__lists& m__live() {
+  // Never destroyed (threads may return blocks at the very end), and made without the heap (a
+  // call's destructor may be the first to ask, with no memory to be had).
+  alignas(m__lists) static unsigned char room[sizeof(m__lists)];
+  static m__lists* l = new (room) m__lists;
+  return *l;
+}
+
+// Lists `at` (a set when `set`) under the thread's call; returns it (released, and the refusal
+// thrown, when there is no room for the entry).
+template <class T>
+T* m__list(T* at, bool set);
+
+// Takes `at` off the lists: it has been returned, or handed to another owner.
+void m__unlist(const void* at) {
+  if (m__calls.load(std::memory_order_acquire) == 0) return;
+  m__lists& l = m__live();
+  std::lock_guard<std::mutex> hold(l.lock);
+  l.owner.erase(const_cast<void*>(at));
+}
 
 struct m_ahead_helper {
   std::mutex mu;
@@ -94,7 +130,7 @@ struct m_ahead_helper {
     }
     cv.notify_one();
     th.join();
-    m_free_area(ready);
+    release(ready);
   }
   // The block made ahead, or null when it is not ready; asks for the next one either way.
   void* take() {
@@ -120,7 +156,7 @@ struct m_ahead_helper {
       if (b) m_make_present(b, static_cast<char*>(b) + length);
       std::lock_guard<std::mutex> hold(mu);
       if (stop) {
-        m_free_area(b);
+        release(b);
         return;
       }
       ready = b;
@@ -135,7 +171,7 @@ void start_ahead(M* p) {
   if (p->size < M_AHEAD_BLOCK) p->size = M_AHEAD_BLOCK;  // later blocks only; the first is full
   try {
     p->ahead = new m_ahead_helper(static_cast<size_t>(LATER_NATIVE + p->size + M_AREA_HEADER));
-  } catch (const std::system_error&) {
+  } catch (const std::exception&) {  // no thread, or no memory for one: no blocks ahead
     p->ahead = nullptr;
   }
 }
@@ -146,7 +182,7 @@ m* add_block(M* p, int64_t size) {
   int64_t b = size <= p->size ? p->size + M_AREA_HEADER : page_block(size, M_AREA_HEADER);
   char* blk = nullptr;
   if (p->ahead && size <= p->size) blk = static_cast<char*>(static_cast<m_ahead_helper*>(p->ahead)->take());
-  if (!blk) blk = static_cast<char*>(m_alloc_area(static_cast<size_t>(LATER_NATIVE + b)));
+  if (!blk) blk = static_cast<char*>(area(static_cast<size_t>(LATER_NATIVE + b), true));
   m* a = reinterpret_cast<m*>(blk);
   a->x.d = a;
   a->at = blk + LATER_NATIVE + M_AREA_HEADER;
@@ -215,6 +251,7 @@ bool write_file_atomically(const char* target, const void* head, size_t head_n, 
 }  // namespace
 
 void m_fatal_out_of_memory() {
+  if (m__call != nullptr) throw M_REFUSED();
   static std::atomic_flag ending = ATOMIC_FLAG_INIT;
   if (ending.test_and_set()) {
     for (;;) ::pause();  // another thread is already ending the process
@@ -229,13 +266,89 @@ void m_fatal_out_of_memory() {
 
 void m_handle_new() { std::set_new_handler(m_fatal_out_of_memory); }
 
-M_NEW_SCOPE::M_NEW_SCOPE() : installed_(std::get_new_handler() == nullptr) {
-  if (installed_) m_handle_new();
+namespace {
+
+template <class T>
+T* m__list(T* at, bool set) {
+  M_CALL::state* c = m__call;
+  if (c == nullptr) return at;
+  try {
+    m__lists& l = m__live();
+    std::lock_guard<std::mutex> hold(l.lock);
+    c->listed.emplace_back(at, set);
+    l.owner[at] = c;
+  } catch (const std::bad_alloc&) {
+    if (set) {
+      m_close(reinterpret_cast<M*>(at));
+    } else {
+      release(at);
+    }
+    throw M_REFUSED();
+  }
+  return at;
 }
 
-M_NEW_SCOPE::~M_NEW_SCOPE() {
-  if (installed_ && std::get_new_handler() == m_fatal_out_of_memory) std::set_new_handler(nullptr);
+}  // namespace
+
+M_CALL::M_CALL() {
+  s_.outer = m__call;
+  m__calls.fetch_add(1, std::memory_order_acq_rel);
+  m__call = &s_;
 }
+
+void M_CALL::keep() noexcept {
+  if (s_.kept) return;
+  s_.kept = true;
+  m__lists& l = m__live();
+  std::lock_guard<std::mutex> hold(l.lock);
+  for (const auto& [at, set] : s_.listed) {
+    auto it = l.owner.find(at);
+    if (it == l.owner.end() || it->second != &s_) continue;
+    if (s_.outer == nullptr) {
+      l.owner.erase(it);
+      continue;
+    }
+    try {
+      s_.outer->listed.emplace_back(at, set);
+      it->second = s_.outer;
+    } catch (const std::bad_alloc&) {
+      l.owner.erase(it);  // no room to hand it on: the outer call cannot return it
+    }
+  }
+  s_.listed.clear();
+}
+
+M_CALL::~M_CALL() {
+  // What is still out moves to the front of the list (nothing to allocate), then is returned.
+  size_t out = 0;
+  if (!s_.kept) {
+    m__lists& l = m__live();
+    std::lock_guard<std::mutex> hold(l.lock);
+    for (size_t i = 0; i < s_.listed.size(); ++i) {
+      auto it = l.owner.find(s_.listed[i].first);
+      if (it == l.owner.end() || it->second != &s_) continue;
+      l.owner.erase(it);
+      s_.listed[out++] = s_.listed[i];
+    }
+  }
+  m__call = s_.outer;
+  for (size_t i = 0; i < out; ++i) {
+    if (s_.listed[i].second) {
+      m_close(static_cast<M*>(s_.listed[i].first));
+    } else {
+      release(s_.listed[i].first);
+    }
+  }
+  m__calls.fetch_sub(1, std::memory_order_acq_rel);
+}
+
+M_CALL::state* m_call_current() noexcept { return m__call; }
+
+M_CALL_JOIN::M_CALL_JOIN(M_CALL::state* call) noexcept : before_(m__call) {
+  if (call != nullptr) m__call = call;
+}
+
+M_CALL_JOIN::~M_CALL_JOIN() { m__call = before_; }
 
 size_t m_default_limit() {
   long pages = ::sysconf(_SC_PHYS_PAGES);
@@ -280,23 +393,32 @@ void* area(size_t size, bool fatal) {
   return b;
 }
 
-}  // namespace
-
-void* m_alloc_area(size_t size) { return area(size, true); }
-
-void* m_try_alloc_area(size_t size) { return area(size, false); }
-
-void m_free_area(void* at) {
+void release(void* at) {
   if (!at) return;
   budget_used.fetch_sub(::malloc_usable_size(at), std::memory_order_relaxed);
   std::free(at);
+}
+
+}  // namespace
+
+void* m_alloc_area(size_t size) { return m__list(area(size, true), false); }
+
+void* m_try_alloc_area(size_t size) {
+  void* b = area(size, false);
+  return b != nullptr ? m__list(b, false) : nullptr;
+}
+
+void m_free_area(void* at) {
+  if (!at) return;
+  m__unlist(at);
+  release(at);
 }
 
 M* m_open(int64_t size) {
   if (size < 0) size = 0;
   check_request(size);
   int64_t SIZE = page_block(size, M_RECORDS);
-  char* blk = static_cast<char*>(m_alloc_area(static_cast<size_t>(FIRST_NATIVE + SIZE)));
+  char* blk = static_cast<char*>(area(static_cast<size_t>(FIRST_NATIVE + SIZE), true));
   M* p = reinterpret_cast<M*>(blk);
   p->base = blk + FIRST_NATIVE;
   p->x.d = p;
@@ -309,7 +431,7 @@ M* m_open(int64_t size) {
   p->first.size = SIZE - M_RECORDS;
   p->first.alloc = SIZE - M_SET_HEADER;
   p->first.at = p->base + M_RECORDS;
-  return p;
+  return m__list(p, true);
 }
 
 void* m_alloc(M* p, int64_t size) {
@@ -361,12 +483,15 @@ void* m_close_aside(M* a, M* b) {
     m_close(b);
     return nullptr;
   }
+  // The helper returns them: a call that fails later must not (note [call lists]).
+  if (a) m__unlist(a);
+  if (b) m__unlist(b);
   try {
     return new std::thread([a, b] {
       m_close(a);
       m_close(b);
     });
-  } catch (const std::system_error&) {
+  } catch (const std::exception&) {  // no thread, or no memory for one
     m_close(a);
     m_close(b);
     return nullptr;
@@ -382,13 +507,14 @@ void m_close_wait(void* handle) {
 
 void m_close(M* p) {
   if (!p) return;
+  m__unlist(p);
   m_ahead_end(p);
   for (Xl* l = p->x.l; l;) {
     Xl* prev = l->p;
-    m_free_area(l->d);
+    release(l->d);
     l = prev;
   }
-  m_free_area(p);
+  release(p);
 }
 
 int32_t m_put(M* p, const void* u, const char* ds) {
@@ -446,7 +572,12 @@ int32_t m_get(M** p, void** u, const char* ds) {
   if (ok && S_ISREG(st.st_mode)) ok = st.st_size >= static_cast<off_t>(AREA_FILE_PREFIX + U);
   M* s = nullptr;
   if (ok) {
-    s = m_open(U);
+    try {
+      s = m_open(U);
+    } catch (...) {  // refused inside a library call: the file is not left open
+      ::close(fd);
+      throw;
+    }
     ok = read_all(fd, s->base + M_SET_HEADER, static_cast<size_t>(U)) == U;
   }
   ::close(fd);

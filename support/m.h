@@ -17,24 +17,34 @@
 // alignment); C++ records are allocated through m_new/m_new_array, which first round the free
 // position up to the record's alignment.
 //
-// When the system refuses memory, every allocation path of this module prints
-// "Fatal error: out of memory\n" on standard output and ends the process with code 20
-// (m_fatal_out_of_memory); none of them ever returns null.
+// When the system refuses memory, every allocation path of this module ends in
+// m_fatal_out_of_memory: it prints "Fatal error: out of memory\n" on standard output and ends
+// the process with code 20, unless the calling thread runs inside an M_CALL (below), where it
+// throws M_REFUSED instead; none of them ever returns null.
 //
 // note [one out-of-memory path]
-// Memory outside the areas (the standard containers, texts of std::string, the buffers of the
-// output files) fails the same way: operator new reaches m_fatal_out_of_memory through the new
-// handler that the program's main installs for good (m_handle_new) and that the library entry
-// points which use such memory install for their own duration when the caller has none
-// (M_NEW_SCOPE); a null from the C allocator is passed to m_fatal_out_of_memory where it is
-// met. So a refusal anywhere ends the process with the message and code 20, never with an
-// uncaught exception; the output files being written at that moment are abandoned (nothing
-// half-written, no temporary file left).
+// The program ends on refused memory wherever it is met: the areas call m_fatal_out_of_memory,
+// a null from the C allocator is passed to it where it is met, and the program's main installs
+// it as the new handler for good (m_handle_new), so that operator new (the standard containers,
+// the texts of std::string, the buffers of the output files) reaches it too. The library never
+// changes the new handler: the process belongs to its client, whose own operator new throws
+// std::bad_alloc as usual. A library call that wants refused memory as a result (the calls of
+// tavo/tavo.hpp) runs inside an M_CALL: on its thread, and on the helper threads that join it,
+// a refused area throws M_REFUSED (a std::bad_alloc), as operator new does without a handler;
+// the call catches either, releases what it had obtained (every set and block made while it ran
+// and not yet returned) and reports "over the memory budget". The C-level entry points that
+// use operator new (lr_open, lr2_open, lr_parse_open, ...) catch std::bad_alloc outside an
+// M_CALL and end the process as the areas do, so they keep their documented exit 20. Output
+// files being written when the process ends are abandoned (nothing half-written, no temporary
+// file left).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <utility>
+#include <vector>
 
 #include "support/x.h"
 
@@ -96,26 +106,76 @@ struct M {
   void* ahead;          // the helper of note [blocks ahead] (support/m.cc); null when none runs
 };
 
-// Removes the temporary files of the output files being written (u_out_remove_temporaries_now),
-// prints "Fatal error: out of memory\n" on standard output, flushes it and ends the process
-// with code 20. When two threads get here, the second waits for the first to end the process.
+// Inside an M_CALL: throws M_REFUSED. Otherwise removes the temporary files of the output files
+// being written (u_out_remove_temporaries_now), prints "Fatal error: out of memory\n" on
+// standard output, flushes it and ends the process with code 20. When two threads get here,
+// the second waits for the first to end the process.
 [[noreturn]] void m_fatal_out_of_memory();
 
-// Installs the new handler of note [one out-of-memory path] for the rest of the process.
+// Installs m_fatal_out_of_memory as the new handler for the rest of the process: for programs
+// (the tavo program's main does it), never done by the library.
 void m_handle_new();
 
-// Installs that new handler while the scope lasts, unless a new handler is installed already
-// (the program's, or the caller's own, which is then left alone).
-class M_NEW_SCOPE {
+// Thrown by m_fatal_out_of_memory on a thread inside an M_CALL.
+struct M_REFUSED : std::bad_alloc {
+  const char* what() const noexcept override { return "over the memory budget"; }
+};
+
+// A library call whose refused memory is a result (note [one out-of-memory path]). While the
+// object lives, refused memory on the thread that made it (and on threads that joined it with
+// M_CALL_JOIN) throws M_REFUSED, and every set (m_open, m_get) and block (m_alloc_area) obtained
+// on those threads is listed until it is returned. keep() ends the listing: what the call made
+// now belongs to its results. Without keep(), the destructor returns every listed set and block
+// that is still out (the call failed; the records in them must no longer be used). Calls nest:
+// an inner call's kept sets and blocks stay listed for the outer one.
+class M_CALL {
  public:
-  M_NEW_SCOPE();
-  ~M_NEW_SCOPE();
-  M_NEW_SCOPE(const M_NEW_SCOPE&) = delete;
-  M_NEW_SCOPE& operator=(const M_NEW_SCOPE&) = delete;
+  M_CALL();
+  ~M_CALL();
+  M_CALL(const M_CALL&) = delete;
+  M_CALL& operator=(const M_CALL&) = delete;
+  void keep() noexcept;
+
+  // The call's own record (support/m.cc uses it).
+  struct state {
+    state* outer = nullptr;                       // the call this one runs in, or null
+    std::vector<std::pair<void*, bool>> listed;  // what it obtained: (address, is a set)
+    bool kept = false;
+  };
 
  private:
-  bool installed_;  // true when this scope installed the handler and removes it again
+  state s_;
 };
+
+// The call the calling thread runs in, or null: for code that starts helper threads, which
+// hand it to M_CALL_JOIN.
+M_CALL::state* m_call_current() noexcept;
+
+// On a helper thread: makes the thread part of `call` (may be null: then nothing changes) while
+// the object lives. The helper must not outlive the call, and should catch std::bad_alloc
+// itself and hand it to the thread that made the call.
+class M_CALL_JOIN {
+ public:
+  explicit M_CALL_JOIN(M_CALL::state* call) noexcept;
+  ~M_CALL_JOIN();
+  M_CALL_JOIN(const M_CALL_JOIN&) = delete;
+  M_CALL_JOIN& operator=(const M_CALL_JOIN&) = delete;
+
+ private:
+  M_CALL::state* before_;
+};
+
+// Runs `f` and gives its result; a std::bad_alloc from operator new inside it ends as refused
+// memory of the areas does (m_fatal_out_of_memory): the process ends, or inside an M_CALL
+// M_REFUSED is thrown. For the C-level entry points (note [one out-of-memory path]).
+template <class F>
+decltype(auto) m_refusals(F&& f) {
+  try {
+    return f();
+  } catch (const std::bad_alloc&) {
+    m_fatal_out_of_memory();
+  }
+}
 
 // A new set whose first block has room for at least `size` bytes of records: its length is the
 // smallest multiple of 4096 that holds size + 64 bytes. A negative size counts as 0.
@@ -189,7 +249,7 @@ template <class T>
 }
 
 // A zero-filled block of at least `size` bytes straight from the system (16-byte aligned),
-// released with m_free_area. Never null: a refusal ends the process (m_fatal_out_of_memory).
+// released with m_free_area. Never null: a refusal ends in m_fatal_out_of_memory.
 void* m_alloc_area(size_t size);
 // The same, but null where m_alloc_area would end the process (the budget or the system refuses):
 // for a caller that must not end the process at that point (a stream's write function, which

@@ -281,9 +281,10 @@ int32_t u__open(U_OUT* o, const char* target, bool append) {
     named = true;
   }
   if (exists) (void)fchmod(fd, old.st_mode & 07777);
+  bool refused = false;  // no memory for the stream's record
   if (!append || u__copy_existing(path, fd)) {
     o->f = fdopen(fd, "w");
-    if (o->f == nullptr && errno == ENOMEM) m_fatal_out_of_memory();  // the stream's record
+    refused = o->f == nullptr && errno == ENOMEM;
   }
   if (o->f == nullptr) {
     close(fd);
@@ -291,6 +292,7 @@ int32_t u__open(U_OUT* o, const char* target, bool append) {
       unlink(name.c_str());
       u__forget(name);
     }
+    if (refused) m_fatal_out_of_memory();  // after the file is gone: a library call goes on
     return 2;
   }
   o->target = u__dup(target);

@@ -105,7 +105,8 @@ struct TreeData {
   // chars + 1 after a line feed, else the end column of the previous string + chars. Any other
   // node starts where its first string descendant starts; one without strings stands where the
   // text before it ends. The walk goes in pre-order; nodes waiting for their first string are
-  // the ancestors on a stack.
+  // the ancestors on a stack. A text too long for the counters is placed from the text itself
+  // (note [exact positions] in runtime/lr_parse.h).
   void place() const {
     LR_PT* root = p != nullptr ? p->parse_tree : nullptr;
     if (root == nullptr) return;
@@ -116,16 +117,16 @@ struct TreeData {
     } else {
       wide.slots.assign(slots, {nullptr, 0, 0});
     }
-    LR_POS end{1, 1};  // where the next character after the last string stands
+    LR_PLACE place = lr_place_start(p);  // note [exact positions]
+    const LR_POS& end = place.end;      // where the next character after the last string stands
     std::vector<const LR_PT*> waiting;
     LR_PT* pt = root;
     for (;;) {
-      if (const char* t = lr_pt_text(pt)) {
-        LR_POS begin = lr_pt_begin(pt, end);
+      if (lr_pt_text(pt) != nullptr) {
+        LR_POS begin = lr_place_string(&place, pt);
         for (const LR_PT* w : waiting) put(w, begin.line, begin.column);
         waiting.clear();
         put(pt, begin.line, begin.column);
-        end = lr_pos_after(begin, t, t + lr_pt_text_size(pt));
       } else {
         waiting.push_back(pt);
       }
@@ -279,6 +280,21 @@ std::vector<Message> tavo__messages(LR* lr) {
   return out;
 }
 
+const char* const tavo__over_budget = "over the memory budget";
+
+// The result of a call that was refused memory; its sentence is left empty when even that
+// cannot be had.
+Table::Result tavo__refused(std::string_view about) noexcept {
+  Table::Result r;
+  r.failure = Failure::out_of_memory;
+  try {
+    r.error = std::string(about) + ": " + tavo__over_budget;
+  } catch (const std::bad_alloc&) {
+    r.error.clear();
+  }
+  return r;
+}
+
 Table::Result tavo__failure(Failure why, std::string error) {
   Table::Result r;
   r.failure = why;
@@ -286,20 +302,47 @@ Table::Result tavo__failure(Failure why, std::string error) {
   return r;
 }
 
-// The whole parse of the `length` bytes at `text` (a NUL follows them), copied into the parse
-// area when `copy`; `file` is the data string that holds the text, handed to the Tree. With
-// `max_errors` other than 1 the parse recovers after an error (note [recovery]).
-std::unique_ptr<TreeData> tavo__parse(const std::shared_ptr<LR2>& table, const char* text,
-                                      size_t length, bool copy, char* file, int64_t max_errors) {
-  auto d = std::make_unique<TreeData>();
-  d->table = table;
-  d->file = file;
-  d->p = lr_parse_create(table.get(), text, length, copy, LR_STACK_SIZE);
+// The whole parse of the `length` bytes at `text` (a NUL follows them) into `d`, the text
+// copied into the parse area when `copy`. With `max_errors` other than 1 the parse recovers
+// after an error (note [recovery]).
+void tavo__parse(TreeData* d, const char* text, size_t length, bool copy, int64_t max_errors) {
+  d->p = lr_parse_create(d->table.get(), text, length, copy, LR_STACK_SIZE);
   LR_RUN r{};
   if (!lr_parse_whole(d->p, &r)) {
-    tavo__failed(d.get(), r);
-    tavo__recover(d.get(), max_errors < 0 ? 1 : max_errors, r);
+    tavo__failed(d, r);
+    tavo__recover(d, max_errors < 0 ? 1 : max_errors, r);
     if (d->p->errors != 0) lr_parse_recovered(d->p);
+  }
+}
+
+// tavo__parse in a memory call (note [one out-of-memory path]): refused memory ends the parse
+// with a tree that says so, and what the parse had obtained is returned. `file` is the data
+// string that holds the text (or null), handed to the Tree.
+std::unique_ptr<TreeData> tavo__parse_in_call(const std::shared_ptr<LR2>& table, const char* text, size_t length,
+                                               bool copy, char* file, int64_t max_errors) {
+  std::unique_ptr<TreeData> d(new (std::nothrow) TreeData());
+  if (d == nullptr) {
+    u_free_ds(file);
+    return nullptr;  // a tree without data: error() says out of memory
+  }
+  d->table = table;
+  d->file = file;
+  M_CALL call;
+  try {
+    tavo__parse(d.get(), text, length, copy, max_errors);
+    call.keep();
+  } catch (const std::bad_alloc&) {
+    // The parse and its threads end here; the call returns whatever else it had obtained.
+    lr_parse_free(d->p);
+    d->p = nullptr;
+    d->errors.clear();
+    ParseError e;
+    e.out_of_memory = true;
+    e.fault = tavo__over_budget;
+    try {
+      d->errors.push_back(std::move(e));
+    } catch (const std::bad_alloc&) {
+    }
   }
   return d;
 }
@@ -322,7 +365,31 @@ Table::Result Table::build_from_image(std::string_view image, const char** reaso
   return r;
 }
 
+// note [one out-of-memory path]: each call runs in an M_CALL; refused memory on the way is its
+// result, and what it had obtained is returned. A table the result holds is kept.
 Table::Result Table::load(const std::string& path) {
+  M_CALL call;
+  try {
+    Result r = load_in_call(path);
+    if (r.table) call.keep();
+    return r;
+  } catch (const std::bad_alloc&) {
+    return tavo__refused(path);
+  }
+}
+
+Table::Result Table::compile(std::string_view grammar, const CompileOptions& options) {
+  M_CALL call;
+  try {
+    Result r = compile_in_call(grammar, options);
+    if (r.table) call.keep();
+    return r;
+  } catch (const std::bad_alloc&) {
+    return tavo__refused("the compile of the grammar");
+  }
+}
+
+Table::Result Table::load_in_call(const std::string& path) {
   if (path.find('\0') != std::string::npos) {
     return tavo__failure(Failure::invalid_input, "the table file name holds a NUL byte");
   }
@@ -365,7 +432,7 @@ Table::Result Table::from_image(std::string_view image) {
                                                    (reason != nullptr ? reason : "unreadable"));
 }
 
-Table::Result Table::compile(std::string_view grammar, const CompileOptions& options) {
+Table::Result Table::compile_in_call(std::string_view grammar, const CompileOptions& options) {
   if (grammar.find('\0') != std::string_view::npos) {
     return tavo__failure(Failure::invalid_input, "the grammar text holds a NUL byte at offset " +
                                                      std::to_string(grammar.find('\0')));
@@ -427,12 +494,12 @@ Table::Result Table::compile(std::string_view grammar, const CompileOptions& opt
 Tree Table::parse(std::string_view text) const { return parse(text, ParseOptions{}); }
 
 Tree Table::parse(std::string_view text, const ParseOptions& options) const {
-  return Tree(tavo__parse(table_, text.empty() ? "" : text.data(), text.size(), true, nullptr,
-                          options.max_errors));
+  return Tree(tavo__parse_in_call(table_, text.empty() ? "" : text.data(), text.size(), true,
+                                  nullptr, options.max_errors));
 }
 
 Tree Table::parse_in_place(const std::string& text) const {
-  return Tree(tavo__parse(table_, text.c_str(), text.size(), false, nullptr, 1));
+  return Tree(tavo__parse_in_call(table_, text.c_str(), text.size(), false, nullptr, 1));
 }
 
 std::optional<Tree> Table::parse_file(const std::string& path) const {
@@ -441,7 +508,7 @@ std::optional<Tree> Table::parse_file(const std::string& path) const {
   std::unique_ptr<char, void (*)(char*)> file(u_load_ds(path.c_str(), &length), u_free_ds);
   if (file == nullptr) return std::nullopt;
   const char* text = file.get();
-  return Tree(tavo__parse(table_, text, length, false, file.release(), 1));
+  return Tree(tavo__parse_in_call(table_, text, length, false, file.release(), 1));
 }
 
 std::string_view Table::name() const noexcept {
@@ -479,10 +546,12 @@ Tree::Tree(Tree&&) noexcept = default;
 Tree& Tree::operator=(Tree&&) noexcept = default;
 Tree::~Tree() = default;
 
-bool Tree::ok() const noexcept { return data_ != nullptr && data_->p->errors == 0; }
+bool Tree::ok() const noexcept {
+  return data_ != nullptr && data_->p != nullptr && data_->p->errors == 0;
+}
 
 Node Tree::root() const noexcept {
-  return data_ != nullptr && data_->p->parse_tree != nullptr
+  return data_ != nullptr && data_->p != nullptr && data_->p->parse_tree != nullptr
              ? Node(data_.get(), lr_pt_shown(data_->p->parse_tree))
              : Node();
 }
@@ -490,18 +559,26 @@ Node Tree::root() const noexcept {
 Preorder Tree::nodes() const noexcept { return root().preorder(); }
 
 size_t Tree::size() const noexcept {
-  return data_ != nullptr ? static_cast<size_t>(data_->p->pts) : 0;
+  return data_ != nullptr && data_->p != nullptr ? static_cast<size_t>(data_->p->pts) : 0;
 }
 
 std::string_view Tree::text() const noexcept {
-  if (data_ == nullptr) return "";
+  if (data_ == nullptr || data_->p == nullptr) return "";
   const LR_P* p = data_->p;
   return std::string_view(p->text, static_cast<size_t>(p->end - p->text));
 }
 
 const ParseError& Tree::error() const noexcept {
+  // Only a parse that could not even get its record, or a moved-from tree, has no data.
+  static const ParseError refused = [] {
+    ParseError e;
+    e.out_of_memory = true;
+    e.fault = tavo__over_budget;
+    return e;
+  }();
   static const ParseError none;
-  return data_ != nullptr && !data_->errors.empty() ? data_->errors.front() : none;
+  if (data_ == nullptr) return refused;
+  return !data_->errors.empty() ? data_->errors.front() : none;
 }
 
 const std::vector<ParseError>& Tree::errors() const noexcept {
@@ -510,14 +587,25 @@ const std::vector<ParseError>& Tree::errors() const noexcept {
 }
 
 bool Tree::write_report(const std::string& path) {
-  if (data_ == nullptr || path.find('\0') != std::string::npos) return false;
-  LR_P* p = data_->p;
-  if (ok()) {
-    p->parse = m_text(p->m, path.c_str());
-    return lr_print_parse(p) == 0;
+  if (data_ == nullptr || data_->p == nullptr || path.find('\0') != std::string::npos) {
+    return false;
   }
-  p->error = m_text(p->m, path.c_str());
-  return lr_print_stack(p) == 0;
+  LR_P* p = data_->p;
+  M_CALL call;  // note [one out-of-memory path]: a refusal is a report not written
+  try {
+    bool written = false;
+    if (ok()) {
+      p->parse = m_text(p->m, path.c_str());
+      written = lr_print_parse(p) == 0;
+    } else {
+      p->error = m_text(p->m, path.c_str());
+      written = lr_print_stack(p) == 0;
+    }
+    call.keep();  // the report's names are in the parse area, which the tree owns
+    return written;
+  } catch (const std::bad_alloc&) {
+    return false;  // the call returns only what it obtained itself, never the tree's areas
+  }
 }
 
 LR_P* Tree::raw() const noexcept { return data_ != nullptr ? data_->p : nullptr; }

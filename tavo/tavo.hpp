@@ -19,12 +19,12 @@
 //
 // Failures are results, not exceptions: Table::load and Table::compile return a Result that
 // holds the table or the reason why not; a failed parse is a Tree with ok() false and an
-// error(). Nothing here throws except std::bad_alloc when the C++ side (messages, the position
-// table) cannot get memory, unless the program installed the project's new handler
-// (m_handle_new, support/m.h), and std::bad_optional_access from
-// Result::table.value() on a failed result. The engine's own memory and the compile end the
-// process with exit code 20 when the system refuses memory (note [one out-of-memory path] in
-// support/m.h).
+// error(). Refused memory is such a result too (Failure::out_of_memory,
+// ParseError::out_of_memory): whatever the call had obtained is returned, the process goes on,
+// and the process's new handler is never changed (note [one out-of-memory path] in
+// support/m.h). Nothing here throws except std::bad_alloc when the C++ side outside those calls
+// cannot get memory (the Tree record itself, the position table, the strings of a result), and
+// std::bad_optional_access from Result::table.value() on a failed result.
 #pragma once
 
 #include <cstddef>
@@ -66,7 +66,7 @@ class Tree;
 // One message of a compile, as its line in the listing reads: "Line 12  : 0013 Undefined non
 // terminal 'X'" is number 13, line 12 and the text "Undefined non terminal 'X'".
 struct Message {
-  int32_t number = 0;  // 1 to 27 severe (1 to 3 from the grammar's notation), 101 to 111 not
+  int32_t number = 0;  // 1 to 36 severe (1 to 3 from the grammar's notation), 101 to 112 not
   int32_t line = 0;    // the grammar line it names, from 1; 0 for a global message
   std::string text;    // the message text (a message of several lines keeps its line feeds)
   bool severe() const noexcept { return number < 100; }
@@ -85,6 +85,7 @@ enum class Failure {
   invalid_table,   // the file is not a valid compiled grammar
   invalid_input,   // the grammar or the file name holds a NUL byte
   grammar_errors,  // the grammar has severe messages (or its table could not be saved)
+  out_of_memory,   // the memory budget (m_set_limit) or the system refused memory on the way
 };
 
 // How Table::compile works.
@@ -115,7 +116,11 @@ struct ParseError {
   // only the end of the text could have come.
   std::vector<std::string_view> expected;
   std::string_view characters;  // the characters that could have come next, ascending
-  std::string_view fault;       // what stopped a parse on a faulty table; empty otherwise
+  std::string_view fault;       // what stopped a parse on a faulty table, or "over the memory
+                                // budget"; empty otherwise
+  // The parse was refused memory (the budget of m_set_limit or the system's): the tree holds
+  // nothing else, line and column are 0.
+  bool out_of_memory = false;
   // With a WORDS section: the keyword that stands where a name was expected (a reserved word
   // used as a name, as in `if = 1`); empty otherwise. `name` is then the non terminal of names.
   std::string_view keyword;
@@ -334,6 +339,7 @@ inline Node Preorder::iterator::operator*() const noexcept { return Node(tree_, 
 // The parse of one text: the tree after a successful parse, else where and why it stopped.
 class Tree {
  public:
+  // A moved-from Tree holds nothing: not ok(), and its error() is that of a refused parse.
   Tree(Tree&&) noexcept;
   Tree& operator=(Tree&&) noexcept;
   Tree(const Tree&) = delete;
@@ -425,6 +431,9 @@ class Table {
   static Result build_from_image(std::string_view image, const char** reason);  // or empty
   Table(std::shared_ptr<LR2> table, std::shared_ptr<const std::string> image) noexcept
       : table_(std::move(table)), image_(std::move(image)) {}
+  // load and compile inside their memory call (tavo/tavo.cc)
+  static Result load_in_call(const std::string& path);
+  static Result compile_in_call(std::string_view grammar, const CompileOptions& options);
   std::shared_ptr<LR2> table_;
   std::shared_ptr<const std::string> image_;
 };

@@ -136,6 +136,49 @@ TEST(Table, CompileMessages) {
   EXPECT_EQ(nul.error, "the grammar text holds a NUL byte at offset 4");
 }
 
+// 0112: a character that SKIP skips can never begin a string. Only the first character of a
+// string is met after a skip (through substrings too); an opening of several characters hides
+// only a terminal that begins with all of them; NOT terminals and the built-in skipping are not
+// checked.
+TEST(Table, SkipThatHidesTheFirstCharacterOfATerminal) {
+  struct Row {
+    int line;
+    std::string skip;
+    std::string rules;  // the rules after S (T (REPEAT))
+    std::vector<std::string> messages;  // the 0112 messages, "line text"
+  };
+  const Row rows[] = {
+      {__LINE__, "SKIP (' +')", "T (PLUS)\nPLUS ('+')",
+       {"3 SKIP white space '+' hides the first character of terminal '+'"}},
+      {__LINE__, "SKIP (' ' ';' ('\\n'))", "T 'a' (END)\n'b' (WORD)\nEND (';')\nWORD ('w')",
+       {"4 SKIP comment opening ';' hides the first character of terminal ';'"}},
+      {__LINE__, "SKIP (' ' '//' ('\\n'))", "T (A)\nA ('/')", {}},
+      {__LINE__, "SKIP (' ' '//' ('\\n'))", "T (A)\nA ('//x')",
+       {"3 SKIP comment opening '//' hides the first character of terminal '//x'"}},
+      {__LINE__, "SKIP (' ')", "T (A)\nA (' ;' (NOT))", {}},
+      {__LINE__, "SKIP ('\\t0')", "T (N)\nN (D (REPEAT))\nD ('01' (CHOICE))",
+       {"4 SKIP white space '0' hides the first character of terminal '01'"}},
+      {__LINE__, "SKIP (' +')", "T (A)\nA ('a+b')", {}},
+      {__LINE__, "SKIP ('\\tA')", "T (A)\nA ('a' (MIXED))",
+       {"3 SKIP white space 'A' hides the first character of terminal 'a'"}},
+      {__LINE__, "SKIP ('\\n ')", "T (EOL)\nEOL ('\\n')",
+       {"3 SKIP white space '\\n' hides the first character of terminal '\\n'"}},
+      {__LINE__, "", "T (A)\nA (' x')", {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE("row at line " + std::to_string(row.line));
+    auto r = tavo::Table::compile("LR (NAME (H) TITLE ('t') RULES (S (T (REPEAT))\n" + row.rules +
+                                  ")\n " + row.skip + ")");
+    EXPECT_TRUE(r) << r.error;
+    std::vector<std::string> got;
+    for (const tavo::Message& m : r.messages) {
+      EXPECT_FALSE(m.severe()) << m.text;
+      if (m.number == 112) got.push_back(std::to_string(m.line) + " " + m.text);
+    }
+    EXPECT_EQ(got, row.messages);
+  }
+}
+
 // Asked to, the compile writes what the grammar names, and the saved table loads and parses
 // as the one in memory.
 TEST(Table, CompileWithFilesAndLoad) {
@@ -428,6 +471,40 @@ TEST(Tree, WriteReport) {
   EXPECT_FALSE(bad.write_report(dir / "missing/dir/bad.ERR"));
 }
 
+// The stack entries' copies of the text are 219 bytes long; with UTF-8 drawings (--utf8) a copy
+// ends before a character that the cut would split, so the report stays valid UTF-8, and bytes
+// that are not UTF-8 are cut as they come. Without it the copy is the 219 bytes, as ever.
+TEST(Tree, ErrorReportTextCopiesKeepUtf8CharactersWhole) {
+  WorkDir dir;
+  tavo::Table table = compiled("LR (NAME (U) TITLE ('t') RULES (S (X (REPEAT)) X ('x')))");
+  const std::string xs(218, 'x');
+  struct Row {
+    int line;
+    std::string tail;  // after the 218 x
+    int box;
+    std::string copy;  // the bottom entry's copy after the 218 x
+  };
+  const Row rows[] = {
+      {__LINE__, "\xc3\xa9!", 1, ""},            // U+00E9 split after its first byte
+      {__LINE__, "\xc3\xa9!", 0, "\xc3"},        // as ever without --utf8
+      {__LINE__, "\xe2\x94\x80!", 1, ""},        // U+2500
+      {__LINE__, "\xf0\x9f\x98\x80", 1, ""},    // U+1F600
+      {__LINE__, "!\xc3\xa9", 1, "!"},            // the cut falls between characters
+      {__LINE__, "\xc3!", 1, "\xc3"},             // no character: cut as it comes
+      {__LINE__, "\xa9\xa9!", 1, "\xa9"},        // stray continuation bytes
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE("row at line " + std::to_string(row.line));
+    tavo::Tree bad = table.parse(xs + row.tail);
+    ASSERT_FALSE(bad.ok());
+    bad.raw()->box = row.box;
+    ASSERT_TRUE(bad.write_report(dir / "U.ERR"));
+    const std::string report = read_file(dir / "U.ERR");
+    const std::string entry = "\n   Text: " + xs + row.copy + "\n";
+    EXPECT_NE(report.find(entry), std::string::npos) << report;
+  }
+}
+
 // --- Positions against the text ---
 
 // Where every string node starts, found in the text itself: the strings follow each other in
@@ -522,6 +599,64 @@ TEST(Positions, Sums) {
     SCOPED_TRACE(text);
     expect_positions(table.parse(text), text);
   }
+}
+
+// note [exact positions]: for a text longer than INT32_MAX bytes the strings are found in the
+// text itself. On any text that walk gives the places the counters give, for the built-in
+// skipping and for a SKIP section with comments; with a node's counters stuck at INT32_MAX, as
+// a gap beyond them leaves them, only the walk over the text is still right.
+TEST(Positions, FoundInTheTextAsFromTheCounters) {
+  struct Row {
+    int line;
+    std::string grammar, text;
+  };
+  const Row rows[] = {
+      {__LINE__, example("JSON.GR"), example("JSON.TXT")},
+      {__LINE__, example("INI.GR"), example("INI.TXT")},
+      {__LINE__, kSums, "\n\n  12 + 3 ;\n/* two\nlines */;\n\t4;"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE("row at line " + std::to_string(row.line));
+    tavo::Table table = compiled(row.grammar);
+    tavo::Tree tree = table.parse(row.text);
+    ASSERT_TRUE(tree.ok());
+    tavo::LR_PLACE counted = tavo::lr_place_start(tree.raw());
+    EXPECT_FALSE(counted.exact);
+    tavo::LR_PLACE found = counted;
+    found.exact = true;
+    int strings = 0;
+    for (tavo::Node n : tree.nodes()) {
+      if (!n.is_string()) continue;
+      ++strings;
+      tavo::LR_POS a = tavo::lr_place_string(&counted, n.raw());
+      tavo::LR_POS b = tavo::lr_place_string(&found, n.raw());
+      EXPECT_EQ(a.line, b.line) << n.text();
+      EXPECT_EQ(a.column, b.column) << n.text();
+    }
+    EXPECT_TRUE(found.exact);  // every string was where the skip ended
+    EXPECT_GT(strings, 3);
+  }
+  tavo::Table sums = compiled(kSums);
+  tavo::Tree tree = sums.parse("1;\n\n\n  2;");
+  ASSERT_TRUE(tree.ok());
+  tavo::LR_PT* two = nullptr;
+  for (tavo::Node n : tree.nodes()) {
+    if (n.text() == "2") two = n.raw();
+  }
+  ASSERT_NE(two, nullptr);
+  two->lines = INT32_MAX;  // what a skip of more line feeds leaves behind
+  std::vector<std::string> seen;
+  for (bool exact : {false, true}) {
+    tavo::LR_PLACE w = tavo::lr_place_start(tree.raw());
+    w.exact = exact;
+    tavo::LR_POS q{};
+    for (tavo::Node n : tree.nodes()) {
+      if (n.is_string()) q = tavo::lr_place_string(&w, n.raw());
+      if (n.raw() == two) break;
+    }
+    seen.push_back(std::to_string(q.line) + ":" + std::to_string(q.column));
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{std::to_string(int64_t{INT32_MAX} + 1) + ":3", "4:3"}));
 }
 
 }  // namespace

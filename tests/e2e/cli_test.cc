@@ -80,7 +80,13 @@ const Case kCases[] = {
 
     {__LINE__, {{"BIN.GR", std::string("\x01\xff(LR (RULES (A (\0 B))", 22)}, {"T.TXT", kNums}},
      {"BIN.GR", "T.TXT"},
-     "@ *\n@ 0211 Finished\nBIN errors in $D/BIN.LR\nT.TXT parsing aborted\n", 14, {"BIN.LR"}},
+     "@ 0201 Started\nFatal error: BIN.GR holds a NUL byte in line 1; a grammar is text\n", 12,
+     {}},
+    // A NUL after a complete grammar: the rest of the file is not silently ignored.
+    {__LINE__, {{"S.GR", sums_grammar() + std::string("\n\0 more", 6)}, {"T.TXT", kNums}},
+     {"S.GR", "T.TXT"},
+     "@ 0201 Started\nFatal error: S.GR holds a NUL byte in line 19; a grammar is text\n", 12,
+     {}},
 
     // Compile and parse.
     {__LINE__, {{"SUMS.GR", sums_grammar()}, {"NUMS.TXT", kNums}}, {"SUMS.GR", "NUMS.TXT"},

@@ -25,8 +25,7 @@ struct Range {
 const Range kRanges[] = {
     {__LINE__, 1, 3, LR_CLASS_READER},      {__LINE__, 4, 7, LR_CLASS_SEVERE},
     {__LINE__, 8, 8, LR_CLASS_SEVERE_CODE}, {__LINE__, 9, 38, LR_CLASS_SEVERE},
-    {__LINE__, 101, 111, LR_CLASS_INFO},    {__LINE__, 113, 113, LR_CLASS_INFO},
-    {__LINE__, 200, 212, LR_CLASS_PROGRESS},
+    {__LINE__, 101, 113, LR_CLASS_INFO},    {__LINE__, 200, 212, LR_CLASS_PROGRESS},
     {__LINE__, 40, 41, LR_CLASS_SEVERE},    {__LINE__, 115, 115, LR_CLASS_INFO},
     {__LINE__, 45, 45, LR_CLASS_SEVERE},    {__LINE__, 118, 118, LR_CLASS_INFO},
 };
@@ -54,7 +53,7 @@ TEST(MessageCatalogue, EveryNumberOnceInTheClassOfItsRange) {
   EXPECT_EQ(covered, LR_MESS_COUNT);  // no entry outside the ranges
   EXPECT_EQ(lr_mess_find(kTwoForms), LR_MESS_NON_TERMINAL);
   EXPECT_EQ(lr_mess_numbers[LR_MESS_NT_OPTION], kTwoForms);
-  for (int32_t absent : {0, 39, 100, 112, 114, 199, 213}) {
+  for (int32_t absent : {0, 39, 100, 114, 199, 213}) {
     EXPECT_EQ(lr_mess_find(absent), -1) << absent;
   }
 }

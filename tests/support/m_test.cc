@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <thread>
 
 #include "support_tmp.h"
 
@@ -297,11 +298,19 @@ TEST(MemoryDeathTest, RefusedRequestsEndTheProcess) {
       {__LINE__, [] { (void)m_alloc_area(SIZE_MAX); }},
       {__LINE__, [] { (void)m_new_array<int64_t>(m_open(0), SIZE_MAX / 4); }},
       {__LINE__, [] { m_fatal_out_of_memory(); }},
-      // what operator new calls when the system refuses memory inside a library entry point
+      // what operator new calls when the system refuses memory in the program (m_handle_new)
       {__LINE__,
        [] {
-         M_NEW_SCOPE scope;
+         m_handle_new();
          std::get_new_handler()();
+       }},
+      // a C-level entry point that meets std::bad_alloc outside a library call
+      {__LINE__, [] { m_refusals([] { throw std::bad_alloc(); }); }},
+      // a helper thread that joined no call ends the process although its creator is in one
+      {__LINE__,
+       [] {
+         M_CALL call;
+         std::thread([] { m_fatal_out_of_memory(); }).join();
        }},
       // a set that grows past the budget, although the system would still give blocks
       {__LINE__,
@@ -318,29 +327,58 @@ TEST(MemoryDeathTest, RefusedRequestsEndTheProcess) {
   }
 }
 
-// A library entry point installs the out-of-memory path for operator new only while it runs and
-// only when the caller has no new handler; the caller's own is left in place.
-TEST(Memory, NewHandlerScope) {
+// Inside a library call refused memory is an exception, the new handler stays as the client
+// set it, and what the call obtained and still holds is returned when it fails; kept results
+// stay. Calls nest, and helper threads take part when they join.
+TEST(Memory, CallsTurnRefusalsIntoExceptionsAndReturnWhatTheyHold) {
   std::new_handler before = std::set_new_handler(nullptr);
+  const size_t used = m_memory_used();
   {
-    M_NEW_SCOPE scope;
-    EXPECT_EQ(std::get_new_handler(), &m_fatal_out_of_memory);
+    M_CALL call;
+    EXPECT_EQ(std::get_new_handler(), nullptr);
+    EXPECT_THROW(m_fatal_out_of_memory(), M_REFUSED);
+    EXPECT_THROW((void)m_alloc_area(SIZE_MAX), std::bad_alloc);
+    EXPECT_THROW(m_refusals([] { throw std::bad_alloc(); }), M_REFUSED);
+    M* a = m_open(100000);
+    (void)m_alloc(a, 50000);
+    (void)m_alloc(a, 200000);  // a second block
+    (void)m_alloc_area(300000);
+    M* b = m_open(0);
+    m_close(b);  // returned by the call itself: not returned twice
+    void* c = m_alloc_area(1000);
+    m_free_area(c);
+    EXPECT_GT(m_memory_used(), used + 500000);
+  }  // not kept: a and the 300000 bytes are returned
+  EXPECT_EQ(m_memory_used(), used);
+  EXPECT_EQ(m_call_current(), nullptr);
+
+  M* kept = nullptr;
+  {
+    M_CALL outer;
     {
-      M_NEW_SCOPE inner;
-      EXPECT_EQ(std::get_new_handler(), &m_fatal_out_of_memory);
+      M_CALL inner;
+      EXPECT_EQ(m_call_current() != nullptr, true);
+      (void)m_alloc_area(4096);
+      inner.keep();
     }
-    EXPECT_EQ(std::get_new_handler(), &m_fatal_out_of_memory);
-  }
-  EXPECT_EQ(std::get_new_handler(), nullptr);
-  static bool called = false;
-  std::new_handler own = [] { called = true; };
-  std::set_new_handler(own);
+    M_CALL::state* call = m_call_current();
+    std::thread([call, &kept] {
+      M_CALL_JOIN join(call);
+      kept = m_open(0);
+      EXPECT_THROW(m_fatal_out_of_memory(), M_REFUSED);
+    }).join();
+  }  // the outer call fails: what the inner one kept and what the helper made are returned
+  EXPECT_EQ(m_memory_used(), used);
+
   {
-    M_NEW_SCOPE scope;
-    EXPECT_EQ(std::get_new_handler(), own);
+    M_CALL call;
+    kept = m_open(0);
+    call.keep();
   }
-  EXPECT_EQ(std::get_new_handler(), own);
-  EXPECT_FALSE(called);
+  EXPECT_GT(m_memory_used(), used);
+  m_close(kept);
+  EXPECT_EQ(m_memory_used(), used);
+  EXPECT_EQ(std::get_new_handler(), nullptr);
   std::set_new_handler(before);
 }
 

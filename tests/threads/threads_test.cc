@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/m.h"
 #include "tavo/tavo.hpp"
 #include "test_files.h"
 
@@ -105,6 +106,61 @@ TEST(Threads, OneTreeManyReaders) {
   }
   for (std::thread& t : threads) t.join();
   for (int i = 0; i < kThreads; ++i) EXPECT_EQ(seen[static_cast<size_t>(i)], expected) << i;
+}
+
+// Under a memory budget too small for the large texts, every thread gets its own result: the
+// large parses say "over the memory budget", the small ones are whole trees (or over the budget
+// too, when the others held the memory at that moment), a compile says so as well, and every
+// area is returned; nothing ends the process.
+TEST(Threads, OverTheBudgetIsAResultOnEveryThread) {
+  auto r = tavo::Table::compile(
+      test_files::read_file(std::string(TAVO_SOURCE_DIR) + "/examples/JSON.GR"));
+  ASSERT_TRUE(r) << r.error;
+  const tavo::Table& table = *r.table;
+  std::string large = "[";
+  for (int i = 0; i < 200000; ++i) large += "1, ";
+  large += "2]";
+  const std::string small = text_for(1);
+  const std::string expected = dump(table.parse(small));
+  const size_t used = tavo::m_memory_used();
+  tavo::m_set_limit(used + (size_t{8} << 20));
+  std::vector<std::string> failures(kThreads);
+  std::vector<int> refused(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&, i] {
+      std::string& fail = failures[static_cast<size_t>(i)];
+      for (int round = 0; round < 3; ++round) {
+        tavo::Tree big = table.parse(large);
+        if (big.ok() || !big.error().out_of_memory || big.error().fault != "over the memory budget") {
+          fail = "a large text was parsed under the budget";
+        }
+        refused[static_cast<size_t>(i)] += big.error().out_of_memory ? 1 : 0;
+        tavo::Tree t = table.parse(small);
+        if (!t.error().out_of_memory && dump(t) != expected) fail = "a small tree differs";
+      }
+      if (i == 0) {
+        tavo::Table::Result c = tavo::Table::compile(
+            test_files::read_file(std::string(TAVO_SOURCE_DIR) + "/examples/JSON.GR") +
+            std::string(1, '\n'));
+        (void)c;  // may fit or not; either way a result
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (int i = 0; i < kThreads; ++i) {
+    EXPECT_EQ(failures[static_cast<size_t>(i)], "") << "thread " << i;
+    EXPECT_EQ(refused[static_cast<size_t>(i)], 3) << "thread " << i;
+  }
+  EXPECT_EQ(tavo::m_memory_used(), used);
+  tavo::m_set_limit(used + 4096);
+  tavo::Table::Result c = tavo::Table::compile(
+      test_files::read_file(std::string(TAVO_SOURCE_DIR) + "/examples/JSON.GR"));
+  EXPECT_EQ(c.failure, tavo::Failure::out_of_memory) << c.error;
+  EXPECT_EQ(c.error, "the compile of the grammar: over the memory budget");
+  EXPECT_EQ(tavo::m_memory_used(), used);
+  tavo::m_set_limit(0);
+  EXPECT_TRUE(table.parse(large).ok());
 }
 
 }  // namespace
