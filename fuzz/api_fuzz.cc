@@ -370,7 +370,12 @@ void check_tree(const tavo::Table& table, const tavo::Tree& tree, const Lines& l
     order[path.back()].last = order.size();
     path.pop_back();
   }
-  check(order.size() == tree.size(), "pre-order and size() count different nodes");
+  // COLLAPSE leaves nodes out of the views that size() still counts.
+  bool collapses = false;
+  const tavo::LR2* t = tree.raw()->lr;
+  for (int32_t i = 0; i < t->RCs && !collapses; ++i) collapses = t->RC[i].collapse;
+  check(collapses ? order.size() <= tree.size() : order.size() == tree.size(),
+        "pre-order and size() count different nodes");
   // String nodes in text order; the others at their first string, or between strings.
   std::vector<size_t> next_string(order.size() + 1, order.size());
   for (size_t k = order.size(); k-- > 0;) {

@@ -104,66 +104,9 @@ TextArg tavo_py_text(py::handle h, const char* what) {
   return a;
 }
 
-// ---------------------------------------------------------------------------------------------
-// LEAD: the one-line message of a rejected text, built here from ParseError's fields as
-// `tavo --check` prints it after "TEXT:" ("LINE:COLUMN: error: expected A, B or C"). Replace the
-// body by ParseError::message() once that is merged (keep the "LINE:COLUMN: " form the package
-// documents, or change python/README.md and the stubs with it).
-// ---------------------------------------------------------------------------------------------
-
-// The description of the non terminal `name` (its DESCRIBE text), else the name.
-std::string tavo_py_described(const tavo::Table& table, std::string_view name) {
-  const tavo::LR2* lr = table.raw();
-  for (int32_t i = 0; lr != nullptr && i < lr->NTs; ++i) {
-    const tavo::LR2_NT& nt = lr->NT[i];
-    if (nt.name != nullptr && name == nt.name) {
-      return nt.describe != nullptr && *nt.describe != 0 ? nt.describe : nt.name;
-    }
-  }
-  return std::string(name);
-}
-
-// One character of the expected list: quoted when printable, else \xNN.
-std::string tavo_py_character(unsigned char c) {
-  char b[8];
-  if (c == '\'' || c == '\\') {
-    std::snprintf(b, sizeof b, "'\\%c'", c);
-  } else if (c >= 0x20 && c < 0x7F) {
-    std::snprintf(b, sizeof b, "'%c'", c);
-  } else {
-    std::snprintf(b, sizeof b, "\\x%02X", c);
-  }
-  return b;
-}
-
-std::string tavo_py_check_message(const tavo::Table& table, const tavo::ParseError& e) {
-  std::string head = std::to_string(e.line) + ":" + std::to_string(e.column) + ": error: expected ";
-  if (!e.keyword.empty()) {
-    return head + tavo_py_described(table, e.name) + ", found keyword '" + std::string(e.keyword) +
-           "'";
-  }
-  std::vector<std::string> items;
-  auto add = [&items](std::string s) {
-    for (const std::string& t : items) {
-      if (t == s) return;
-    }
-    items.push_back(std::move(s));
-  };
-  if (e.expected.empty()) {
-    add("end of text");
-  } else {
-    for (std::string_view n : e.expected) add(tavo_py_described(table, n));
-    for (char c : e.characters) add(tavo_py_character(static_cast<unsigned char>(c)));
-  }
-  std::string list;
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) list += i + 1 == items.size() ? " or " : ", ";
-    list += items[i];
-  }
-  return head + list;
-}
-
-// --- end of the message function ------------------------------------------------------------
+// The one-line message of a rejected text as `tavo --check` prints it after "TEXT:"
+// ("LINE:COLUMN: error: expected A, B or C, found X").
+std::string tavo_py_check_message(const tavo::ParseError& e) { return e.message(); }
 
 // A tavo.ParseError (not raised) for the failed parse of `t`.
 py::object tavo_py_error(const PyTree& t) {
@@ -172,7 +115,7 @@ py::object tavo_py_error(const PyTree& t) {
   for (std::string_view n : e.expected) expected.append(tavo_py_decode(n));
   py::object none = py::none();
   py::object cls = py::module_::import("tavo._errors").attr("ParseError");
-  return cls(tavo_py_decode(tavo_py_check_message(t.table, e)), py::arg("line") = e.line,
+  return cls(tavo_py_decode(tavo_py_check_message(e)), py::arg("line") = e.line,
              py::arg("column") = e.column, py::arg("offset") = e.offset,
              py::arg("expected") = expected,
              py::arg("characters") = py::bytes(e.characters.data(), e.characters.size()),

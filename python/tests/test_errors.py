@@ -69,7 +69,7 @@ def test_error_fields(sums):
     e = sums.parse("1;2").error  # the text ends inside a sum
     assert (e.line, e.column, e.offset) == (1, 4, 3)
     assert (e.expected, e.characters) == (["END", "PLUS", "PLUS_TERM"], b"+;")
-    assert e.message == "1:4: error: expected END, PLUS, PLUS_TERM, '+' or ';'"
+    assert e.message == "1:4: error: expected '+' or ';', found end of text"
     assert sums.check("1;").ok
 
 
