@@ -431,9 +431,11 @@ void check_error(const tavo::Table& table, const tavo::Tree& tree, const Lines& 
   }
   std::string line = printed(tree.raw(), tavo::TAVO_TREE_NONE);
   long long l = 0, c = 0;
-  check(std::sscanf(line.c_str(), "T:%lld:%lld: error: ", &l, &c) == 2 && l == e.line &&
-            c == e.column,
+  check(std::sscanf(line.c_str(), "T:%lld:%lld: error: ", &l, &c) == 2 && l == e.place.line &&
+            c == e.place.column,
         "the --check line names another position");
+  check(line.compare(2, e.message().size() + 1, e.message() + "\n") == 0,
+        "the --check line is not the error's message");
   check(line.back() == '\n', "the --check line is not a line");
 }
 
