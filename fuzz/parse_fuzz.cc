@@ -13,7 +13,7 @@
 
 #include "fuzz/fuzz_util.h"
 #include "lr/lr.h"
-#include "lr/lr2.h"
+#include "table/lr2.h"
 #include "runtime/lr_parse.h"
 #include "support/u.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "lr/lr.h"
-#include "lr/lr2.h"
+#include "table/lr2.h"
 #include "lr/lr_state.h"
 
 namespace tavo {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "lr/lr_files.h"
+#include "table/lr_files.h"
 
 namespace tavo {
 

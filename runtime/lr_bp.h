@@ -19,7 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "lr/lr2.h"
+#include "table/lr2.h"
 #include "runtime/lr_parse.h"
 
 namespace tavo {

@@ -1,7 +1,7 @@
 // Parse engine: white space, terminal strings, reductions, the look-ahead, nodes, and the one
 // parse loop that lr_parse_open and the stepping interface both run (lr_parse_run).
 //
-// The engine reads the table's engine form (lr/lr2.h, lr2_prepare): byte classes and dense
+// The engine reads the table's engine form (table/lr2.h, lr2_prepare): byte classes and dense
 // terminal rows instead of the sorted terminal vectors, reactions with the named components of
 // the nodes they make, and the string scanner of note [string scanner]. Every answer is the one
 // the records of the table give.
@@ -17,7 +17,7 @@
 #include <strings.h>
 #include <vector>
 
-#include "lr/lr_files.h"
+#include "table/lr_files.h"
 
 namespace tavo {
 

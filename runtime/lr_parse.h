@@ -1,4 +1,4 @@
-// Parse engine and reports: parses a text with a loaded compact table (lr/lr2.h) into a tree of
+// Parse engine and reports: parses a text with a loaded compact table (table/lr2.h) into a tree of
 // LR_PT nodes, and writes the parse report (".PRS") and the error report (".ERR").
 //
 // Ownership: a parse owns two memory area sets, released whole by lr_parse_free: the parse area
@@ -27,7 +27,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "lr/lr2.h"
+#include "table/lr2.h"
 #include "support/m.h"
 #include "support/tavo_assert.h"
 #include "support/x.h"
@@ -125,7 +125,7 @@ inline LR_PT* lr_pt_up(const LR_PT* pt) {
   return (n & 1) ? reinterpret_cast<LR_PT*>(n & ~uintptr_t{1}) : nullptr;
 }
 // Whether the tree views show the only child of `pt` in its place (note [collapse] in
-// lr/lr2_codec.h): its component collapses, it has exactly one child, and neither of the two
+// table/lr2_codec.h): its component collapses, it has exactly one child, and neither of the two
 // is IGNOREd. String nodes and the list nodes of repetitions never collapse.
 inline bool lr_pt_collapses(const LR_PT* pt) {
   if (pt->rc == nullptr || !pt->rc->collapse || pt->rc->ignore) return false;

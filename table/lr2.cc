@@ -5,7 +5,7 @@
 // image was just condensed or read from a file, so both give the same records at the same
 // places of their sets.
 
-#include "lr/lr2.h"
+#include "table/lr2.h"
 
 #include <sys/stat.h>
 
@@ -13,7 +13,7 @@
 #include <cstring>
 #include <vector>
 
-#include "lr/lr2_skip.h"
+#include "table/lr2_skip.h"
 
 namespace tavo {
 

@@ -24,7 +24,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "lr/lr2_codec.h"
+#include "table/lr2_codec.h"
 #include "support/m.h"
 #include "support/x.h"
 
@@ -41,7 +41,7 @@ struct LR2_NT;
 struct LR2_RX;
 struct LR2_SCAN;
 struct LR2;
-struct LR2_SKIP;  // what a SKIP section says the parser skips (lr/lr2_skip.h)
+struct LR2_SKIP;  // what a SKIP section says the parser skips (table/lr2_skip.h)
 
 // One keyword of a WORDS section: a terminal text of word characters only, which matches only
 // as a whole word and is never a name.
@@ -72,7 +72,7 @@ struct LR_SPACE {
 // position `a`, fills `space`, and returns the first position not skipped.
 using LR2_SEPARATOR = const char* (*)(LR_SPACE* space, const char* a);
 
-// The default skipper (lr/lr2_separator.cc): white space is the bytes 8 to 13, 26 and 32; "/*"
+// The default skipper (table/lr2_separator.cc): white space is the bytes 8 to 13, 26 and 32; "/*"
 // opens a comment that the first "*/" closes (an unclosed one runs to the end of the text). A
 // "/" not directly followed by "*" ends the skip and stays in the text. The loader puts it into
 // `LR2::separator`.
@@ -214,7 +214,7 @@ struct LR2_RC {
   unsigned optional : 1;
   unsigned secondary : 1;
   unsigned collapse : 1;  // bit 6: the nodes made through it give way to their only child in
-                          // the tree views (note [collapse] in lr/lr2_codec.h)
+                          // the tree views (note [collapse] in table/lr2_codec.h)
   LR2_NT* nt;  // the component's non terminal; null for a terminal component
 };
 
@@ -274,7 +274,7 @@ struct LR2_NT {
 };
 
 // --- File form: the LR2_FILE_* records of the image, their layout and the reading and
-// writing of their words are in lr/lr2_codec.h ---
+// writing of their words are in table/lr2_codec.h ---
 
 // --- Operations ---
 

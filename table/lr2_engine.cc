@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "lr/lr2.h"
-#include "lr/lr2_skip.h"
+#include "table/lr2.h"
+#include "table/lr2_skip.h"
 
 namespace tavo {
 
@@ -139,7 +139,7 @@ const LR2_S* lr2__numbered(const LR2* lr, int32_t k) {
 
 // Named components by component, name and kind. The list node of a collapsing component has a
 // record of its own, apart from an item named like it (an unnamed rule takes its non
-// terminal's name), since a list never collapses (note [collapse] in lr/lr2_codec.h).
+// terminal's name), since a list never collapses (note [collapse] in table/lr2_codec.h).
 struct lr2__name_key {
   const LR2_RC* rc;
   const char* k;

@@ -1,8 +1,8 @@
 // The default white-space skipper, which a loaded table without a SKIP definition names in
-// `LR2::separator` and the parse engine calls (lr/lr2.h).
+// `LR2::separator` and the parse engine calls (table/lr2.h).
 #include <cstdint>
 
-#include "lr/lr2.h"
+#include "table/lr2.h"
 
 namespace tavo {
 

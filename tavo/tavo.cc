@@ -1,4 +1,4 @@
-// The C++ interface (tavo/tavo.hpp) over the compact table (lr/lr2.h), the compile (lr/lr.h),
+// The C++ interface (tavo/tavo.hpp) over the compact table (table/lr2.h), the compile (lr/lr.h),
 // and the parse engine with its tree (runtime/lr_parse.h).
 #include "tavo/tavo.hpp"
 
@@ -11,9 +11,9 @@
 #include <new>
 
 #include "lr/lr.h"
-#include "lr/lr2.h"
-#include "lr/lr2_codec.h"
-#include "lr/lr2_skip.h"
+#include "table/lr2.h"
+#include "table/lr2_codec.h"
+#include "table/lr2_skip.h"
 #include "lr/lr_print.h"
 #include "runtime/lr_parse.h"
 #include "support/m.h"

@@ -45,7 +45,7 @@ namespace detail {
 struct TreeData;
 
 // note [shown nodes]: the views show every node but the collapsing ones (lr_pt_collapses,
-// note [collapse] in lr/lr2_codec.h), each replaced by the node shown in its place below it;
+// note [collapse] in table/lr2_codec.h), each replaced by the node shown in its place below it;
 // a table without COLLAPSE shows every node. The next node shown beside `pt` (a node shown)
 // below the same shown parent: the next sibling of `pt`, else of the collapsing nodes that
 // `pt` stands in for; null when there is none. The climb ends at the root at the latest, which
@@ -374,7 +374,7 @@ class Table {
   // load reads), kept beside the table by load, compile and from_image.
   std::string_view image() const noexcept { return image_ ? std::string_view(*image_) : ""; }
 
-  // The C-level table (lr/lr2.h), e.g. for the stepping interface (runtime/lr_bp.h). Do not
+  // The C-level table (table/lr2.h), e.g. for the stepping interface (runtime/lr_bp.h). Do not
   // free it, and do not use lr_bp_free on a stepping record made for it.
   LR2* raw() const noexcept { return table_.get(); }
 
