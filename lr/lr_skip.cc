@@ -18,7 +18,7 @@ namespace tavo {
 namespace {
 
 // The built-in skipping, written as a SKIP definition.
-constexpr unsigned char kDefaultWhite[] = {8, 9, 10, 11, 12, 13, 26, 32};
+constexpr const auto& kDefaultWhite = LR2_BLANKS;
 constexpr const char* kDefaultOpen = "/*";
 constexpr const char* kDefaultClose = "*/";
 

@@ -23,10 +23,10 @@ namespace tavo {
 
 namespace {
 
-constexpr uint8_t kReduceString = 1;
-constexpr uint8_t kReduceSubstring = 2;
-constexpr uint8_t kRepeatEnter = 1;
-constexpr uint8_t kRepeatLoop = 2;
+constexpr uint8_t kReduceString = LR2_REDUCE_STRING;
+constexpr uint8_t kReduceSubstring = LR2_REDUCE_SUBSTRING;
+constexpr uint8_t kRepeatEnter = LR2_REPEAT_ENTER;
+constexpr uint8_t kRepeatLoop = LR2_REPEAT_LOOP;
 constexpr int32_t kLinearReactions = 8;  // reaction lists up to this length are scanned
 constexpr int64_t kFirstSlots = 1024;
 constexpr int64_t kMaxFirstSlots = int64_t{1} << 22;
@@ -36,7 +36,7 @@ constexpr size_t kFirstNodes = 256;      // the fewest nodes of the first block
 constexpr int64_t kPrefaultText = 1 << 20;  // texts from this length on use note [prefault]
 
 inline LR_PT* lr__tag(LR_PT* parent) {
-  return reinterpret_cast<LR_PT*>(reinterpret_cast<uintptr_t>(parent) | 1);
+  return lr_pt_tag(parent);
 }
 
 inline int32_t lr__count32(int64_t v) { return v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v); }
@@ -290,8 +290,8 @@ void lr__prefault_end(LR_P* p) {
   static_cast<lr__prefault*>(p->prefault)->post(p->node_next, p->node_next + kNodeBlock);
 }
 
-// White space of the default skipper: bytes 8 to 13, 26 and 32.
-inline bool lr__blank(unsigned char ch) { return (ch >= 8 && ch <= 13) || ch == 26 || ch == 32; }
+// White space of the default skipper: the built-in white space (LR2_BLANKS).
+inline bool lr__blank(unsigned char ch) { return lr2_blank(ch); }
 
 // note [which skipper]: the built-in skipping, unless a SKIP definition or a client's separator
 // says otherwise.
@@ -806,7 +806,7 @@ void lr__word_failure(LR_P* p, LR2_S** S, const char** c) {
                lr_skip(p, &space, p->keyword_end) == at) {
       const LR2_S* from = p->keyword_state;
       const uint8_t first = p->lr->cls[static_cast<unsigned char>(*p->keyword_at)];
-      if (from->next[1] != nullptr && from->next[1][first] >= 0) {
+      if (from->next[LR2_SECONDARY] != nullptr && from->next[LR2_SECONDARY][first] >= 0) {
         p->word_at = p->keyword_at;
         p->word_end = p->keyword_end;
         p->word_state = p->keyword_state;

@@ -16,8 +16,8 @@ namespace tavo {
 
 namespace {
 
-constexpr int32_t kSubstring = 2;
-constexpr int32_t kUnknownKind = 3;
+constexpr int32_t kSubstring = LR2_REDUCE_SUBSTRING;
+constexpr int32_t kUnknownKind = LR2_REDUCE_UNKNOWN;
 constexpr int32_t kMaxScanConfigs = 1 << 16;  // beyond this the scanner stops growing
 constexpr int64_t kMaxScanCells = 1 << 22;    // transitions of the scanner, at most
 constexpr int64_t kMaxScanSteps = 1 << 24;    // steps the exploration may try
@@ -198,8 +198,8 @@ void lr2__reactions(LR2* lr, lr2__engine* e, std::vector<std::pair<int32_t, int3
       x.kind = static_cast<uint8_t>(kind >= 0 && kind <= kSubstring ? kind : kUnknownKind);
       if (x.kind < kSubstring) {
         const char* k_name = s.reduce ? s.reduce->rule_name : nullptr;
-        x.node = lr2__named(e, &names, a->rc, k_name, x.kind == 1);
-        if (x.repeat == 1) {
+        x.node = lr2__named(e, &names, a->rc, k_name, x.kind == LR2_REDUCE_STRING);
+        if (x.repeat == LR2_REPEAT_ENTER) {
           LR2_RCK* named = reinterpret_cast<LR2_RCK*>(x.node);
           if (named->list == nullptr) {
             named->list = lr2__named(e, &names, a->rc, nt->name, false, true);
@@ -267,7 +267,7 @@ struct lr2__scanner {
     const LR2_S& s = lr->S[to];
     // The match must end at this byte: the state reduces and has no terminal to go on with.
     if (s.REACTION == nullptr || s.reduce == nullptr) return 0;
-    if (s.t[0] != nullptr && s.t[0]->count > 0) return 0;
+    if (s.t[LR2_PRIMARY] != nullptr && s.t[LR2_PRIMARY]->count > 0) return 0;
     int32_t n = s.reduce->nt;
     if (n < 0 || n > from.depth) return 0;
     int32_t u = from.depth - n;  // entries that stay above the base
@@ -297,7 +297,7 @@ struct lr2__scanner {
     e->scan_next.resize(static_cast<size_t>(lr->classes), 0);
     for (int32_t i = 0; i < lr->Ss; ++i) {
       lr->S[i].scan = 0;
-      if (lr->S[i].t[0] == nullptr) continue;
+      if (lr->S[i].t[LR2_PRIMARY] == nullptr) continue;
       const size_t before = e->scan.size();
       int32_t k = id(i, i, nullptr, 0, 0);
       lr->S[i].scan = k;
@@ -460,8 +460,8 @@ void lr2__build_engine(LR2* lr) {
   sc.run();
   for (int32_t i = 0; i < lr->Ss; ++i) {
     LR2_S& s = lr->S[i];
-    s.next[0] = e->rows.data() + rows[i].first;
-    s.next[1] = e->rows.data() + rows[i].second;
+    s.next[LR2_PRIMARY] = e->rows.data() + rows[i].first;
+    s.next[LR2_SECONDARY] = e->rows.data() + rows[i].second;
     s.rx = span[i].second ? e->rx.data() + span[i].first : nullptr;
     s.rxs = span[i].second;
     s.reduce_nt = s.reduce != nullptr && s.reduce->nt >= 0 ? s.reduce->nt : -1;
@@ -507,7 +507,7 @@ void lr2_unprepare(LR2* lr) {
   lr->classes = 0;
   for (int32_t i = 0; i < lr->Ss; ++i) {
     LR2_S& s = lr->S[i];
-    s.next[0] = s.next[1] = nullptr;
+    s.next[LR2_PRIMARY] = s.next[LR2_SECONDARY] = nullptr;
     s.rx = nullptr;
     s.rxs = 0;
     s.dense = nullptr;
