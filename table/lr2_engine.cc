@@ -449,6 +449,59 @@ void lr2__dense(LR2* lr, lr2__engine* e, const std::vector<std::pair<int32_t, in
   }
 }
 
+// The promises of the engine form (table/lr2.h) that the parse loop relies on without checking
+// them: it derives them from a validated table, so a failure here is a fault of this file.
+void lr2__check_engine([[maybe_unused]] const LR2* lr, [[maybe_unused]] const lr2__engine* e) {
+#ifndef NDEBUG
+  tavo_assert_msg(lr->classes >= 1 && lr->classes <= 256, "the classes are 1 to 256");
+  tavo_assert_msg(e->cls[0] == 0, "class 0, that of the NUL byte, never matches");
+  const auto Ss = static_cast<size_t>(lr->Ss);
+  for (int32_t i = 0; i < lr->Ss; ++i) {
+    const LR2_S& s = lr->S[i];
+    for (int j : {LR2_PRIMARY, LR2_SECONDARY}) {
+      tavo_assert_msg(s.next[j] >= e->rows.data() &&
+                          s.next[j] + lr->classes <= e->rows.data() + e->rows.size(),
+                      "a terminal row lies inside the rows");
+      for (int32_t c = 0; c < lr->classes; ++c) {
+        tavo_assert_msg(s.next[j][c] >= -1 && s.next[j][c] < lr->Ss,
+                        "a terminal row names a state or -1");
+      }
+      tavo_assert_msg(s.next[j][0] == -1, "no state follows the NUL byte's class");
+    }
+    for (int32_t k = 0; k < s.rxs; ++k) {
+      const LR2_RX& r = s.rx[k];
+      tavo_assert_msg(r.a != nullptr && r.to == r.a->to && r.to != nullptr,
+                      "an engine reaction leads where its reaction leads");
+      tavo_assert_msg(r.from == nullptr || r.from->states == r.k,
+                      "an engine reaction's state has the uncovered number");
+      tavo_assert_msg(k == 0 || static_cast<uint32_t>(s.rx[k - 1].k) < static_cast<uint32_t>(r.k),
+                      "the engine reactions ascend by number (the loader's unsigned order)");
+      tavo_assert_msg(r.kind <= LR2_REDUCE_UNKNOWN, "an engine reaction's reduce kind is known");
+      tavo_assert_msg(r.kind >= LR2_REDUCE_SUBSTRING || r.node != nullptr,
+                      "a reaction that makes a node names it");
+    }
+    if (s.dense != nullptr) {
+      tavo_assert_msg(s.dense_base >= lr->S && s.dense_n >= 0 &&
+                          static_cast<size_t>(s.dense_base - lr->S) + static_cast<size_t>(s.dense_n) <= Ss,
+                      "the dense reactions cover states of the table");
+      for (int32_t k = 0; k < s.dense_n; ++k) {
+        const LR2_RX* r = s.dense[k];
+        tavo_assert_msg(r == nullptr || (r >= s.rx && r < s.rx + s.rxs && r->from == s.dense_base + k),
+                        "a dense reaction is the state's reaction for its place");
+      }
+    }
+    tavo_assert_msg(s.scan >= 0 && static_cast<size_t>(s.scan) < e->scan.size(),
+                    "a state starts a configuration of the scanner or none");
+  }
+  for (const LR2_SCAN& c : e->scan) {
+    tavo_assert_msg(c.depth >= 0 && c.depth <= LR2_SCAN_DEPTH, "a configuration is at most 6 deep");
+  }
+  tavo_assert_msg(e->scan_next.size() % static_cast<size_t>(lr->classes) == 0 &&
+                      e->scan_next.size() / static_cast<size_t>(lr->classes) == e->scan.size(),
+                  "the scanner has a row of classes per configuration");
+#endif
+}
+
 void lr2__build_engine(LR2* lr) {
   lr2__engine* e = new lr2__engine();
   lr->classes = lr2__classes(lr, e->cls);
@@ -473,6 +526,7 @@ void lr2__build_engine(LR2* lr) {
   lr->cls = e->cls;
   lr->scan = e->scan.data();
   lr->scan_next = e->scan_next.data();
+  lr2__check_engine(lr, e);
   __atomic_store_n(&lr->engine, static_cast<void*>(e), __ATOMIC_RELEASE);
 }
 
