@@ -186,6 +186,12 @@ void lr_bp_free(LR_BP* bp) {
   m_free_area(bp);
 }
 
+void lr_bp_release(LR_BP* bp) {
+  if (bp == nullptr) return;
+  lr_parse_free(bp->lp);
+  m_free_area(bp);
+}
+
 void lr_bp_parse(LR_P** p, const LR_BPT_CMD* cmd, LR2* lr, const char* text, void* sysp) {
   LR_BP* bp = lr_bp_create(lr);
   bp->bpt_err->cmd = lr_bp_error;
