@@ -17,6 +17,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "runtime/lr_prefault.h"
 #include "table/lr_files.h"
 
 namespace tavo {
@@ -214,52 +215,9 @@ inline bool lr__fault(LR_P* p, const char* why) {
   tavo_assert(p->current + more < p->top);
 }
 
-// note [prefault]: on a large text the nodes take most of the memory of a parse, and the
-// kernel's work of handing out their pages (a fault per page, zeroing) costs about as much as
-// the parse itself. A helper thread asks for the pages of the next node block while the parse
-// fills the current one (m_make_present: the pages are made present, their zero content
-// is left as it is), so that work runs beside the parse instead of inside it. Where the
-// kernel lacks that call the parse simply takes the faults itself.
-struct lr__prefault {
-  std::mutex mu;
-  std::condition_variable cv;
-  std::vector<std::pair<const void*, const void*>> todo;
-  bool stop = false;
-  std::thread th;
-  lr__prefault() : th([this] { run(); }) {}
-  ~lr__prefault() {
-    {
-      std::lock_guard<std::mutex> hold(mu);
-      stop = true;
-    }
-    cv.notify_one();
-    th.join();
-  }
-  void post(const void* from, const void* to) {
-    {
-      std::lock_guard<std::mutex> hold(mu);
-      todo.emplace_back(from, to);
-    }
-    cv.notify_one();
-  }
-  void run() {
-    for (;;) {
-      std::pair<const void*, const void*> r;
-      {
-        std::unique_lock<std::mutex> hold(mu);
-        cv.wait(hold, [this] { return stop || !todo.empty(); });
-        if (stop) return;
-        r = todo.front();
-        todo.erase(todo.begin());
-      }
-      m_make_present(r.first, r.second);
-    }
-  }
-};
-
 // Ends the helper thread of note [prefault], if there is one.
 void lr__prefault_end(LR_P* p) {
-  delete static_cast<lr__prefault*>(p->prefault);
+  lr_prefault_end(p->prefault);
   p->prefault = nullptr;
 }
 
@@ -279,15 +237,12 @@ void lr__prefault_end(LR_P* p) {
   if (p->end - p->text < kPrefaultText) return;
   if (p->prefault == nullptr) {
     if (++p->node_blocks < 2 || p->node_blocks > 2) return;  // one try, from the second block
-    try {
-      p->prefault = new lr__prefault();
-    } catch (const std::exception&) {
-      return;  // no thread to be had: the parse takes its page faults itself
-    }
+    p->prefault = lr_prefault_start();
+    if (p->prefault == nullptr) return;  // no thread to be had: the parse takes its faults
   }
   p->node_next = m_new_array<LR_PT>(p->m, block);
   M_NEW_SCOPE refusals;  // note [one out-of-memory path]
-  static_cast<lr__prefault*>(p->prefault)->post(p->node_next, p->node_next + kNodeBlock);
+  lr_prefault_post(p->prefault, p->node_next, p->node_next + kNodeBlock);
 }
 
 // White space of the default skipper: the built-in white space (LR2_BLANKS).
