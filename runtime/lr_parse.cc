@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "runtime/lr_prefault.h"
+#include "runtime/lr_string_index.h"
 #include "table/lr_files.h"
 
 namespace tavo {
@@ -29,9 +30,6 @@ constexpr uint8_t kReduceSubstring = LR2_REDUCE_SUBSTRING;
 constexpr uint8_t kRepeatEnter = LR2_REPEAT_ENTER;
 constexpr uint8_t kRepeatLoop = LR2_REPEAT_LOOP;
 constexpr int32_t kLinearReactions = 8;  // reaction lists up to this length are scanned
-constexpr int64_t kFirstSlots = 1024;
-constexpr int64_t kMaxFirstSlots = int64_t{1} << 22;
-constexpr int64_t kTextPerString = 32;
 constexpr int64_t kNodeBlock = 65536;  // nodes taken from the parse area at a time
 constexpr size_t kFirstNodes = 256;      // the fewest nodes of the first block
 constexpr int64_t kPrefaultText = 1 << 20;  // texts from this length on use note [prefault]
@@ -70,125 +68,6 @@ inline const LR2_RX* lr__reaction(const LR2_S* s, const LR2_S* u) {
     }
   }
   return nullptr;
-}
-
-// note [string index]: a string is interned through an open-addressing hash index, at most
-// half full; one-byte strings also have a direct table. A slot keeps the first eight bytes of
-// its string, so a string of up to eight bytes is found without reading its copy. The tree
-// `T` is filled from the index when it is asked for (lr_parse_strings), so a parse that does
-// not read it never builds it.
-struct lr__slot {
-  const char* s;    // the interned copy; null for a free slot
-  uint64_t prefix;  // its first (up to) eight bytes, the rest zero
-  uint32_t h;       // its hash
-  uint32_t n;       // its length (UINT32_MAX for any longer one: then compared in full)
-};
-
-// A matched string about to be interned: its bytes, hash and prefix.
-struct lr__key {
-  const char* s;
-  size_t n;
-  uint64_t prefix;
-  uint32_t h;
-};
-
-constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
-
-// The first `n` (< 8) bytes at `s` as a little-endian number; `safe` when eight bytes may be
-// read from `s`.
-inline uint64_t lr__bytes(const char* s, size_t n, bool safe) {
-  uint64_t v = 0;
-  if (safe) {
-    std::memcpy(&v, s, 8);
-    return n == 0 ? 0 : v & (~uint64_t{0} >> (64 - 8 * n));
-  }
-  for (size_t i = 0; i < n; ++i) v |= uint64_t{static_cast<unsigned char>(s[i])} << (8 * i);
-  return v;
-}
-
-// The key of the `n` bytes at `s`; `end` is the last byte that may be read (the text's NUL).
-inline lr__key lr__key_of(const char* s, size_t n, const char* end) {
-  lr__key k{s, n, 0, 0};
-  uint64_t h = n * kMul;
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, s + i, 8);
-    if (i == 0) k.prefix = w;
-    h = (h ^ w) * kMul;
-    h ^= h >> 29;
-  }
-  if (i < n) {
-    uint64_t w = lr__bytes(s + i, n - i, s + i + 8 <= end + 1);
-    if (i == 0) k.prefix = w;
-    h = (h ^ w) * kMul;
-  }
-  h ^= h >> 32;
-  k.h = static_cast<uint32_t>(h);
-  return k;
-}
-
-// Doubles the index (or makes the first one) and moves every string over.
-void lr__grow_strings(LR_P* p) {
-  int64_t size = p->string_slots * 2;
-  if (size == 0) {
-    // The first index is sized for one string in every kTextPerString bytes of the text, so a
-    // large text does not pass through every smaller size on its way.
-    size = kFirstSlots;
-    while (size < kMaxFirstSlots && size * kTextPerString < p->end - p->text) size *= 2;
-  }
-  if (size > INT64_MAX / 2 / static_cast<int64_t>(sizeof(lr__slot))) m_fatal_out_of_memory();
-  lr__slot* fresh =
-      static_cast<lr__slot*>(m_alloc_area(static_cast<size_t>(size) * sizeof(lr__slot)));
-  lr__slot* old = static_cast<lr__slot*>(p->strings);
-  uint64_t mask = static_cast<uint64_t>(size) - 1;
-  for (int64_t i = 0; i < p->string_slots; ++i) {
-    if (old[i].s == nullptr) continue;
-    uint64_t j = old[i].h & mask;
-    while (fresh[j].s != nullptr) j = (j + 1) & mask;
-    fresh[j] = old[i];
-  }
-  m_free_area(old);
-  p->strings = fresh;
-  p->string_slots = size;
-}
-
-// Makes sure the index has room for one more string, and prefetches the key's first slot.
-inline void lr__intern_ready(LR_P* p, const lr__key& k) {
-  if (2 * (p->string_count + 1) > p->string_slots) lr__grow_strings(p);
-  const lr__slot* slots = static_cast<const lr__slot*>(p->strings);
-  __builtin_prefetch(slots + (k.h & (static_cast<uint64_t>(p->string_slots) - 1)));
-}
-
-// The interned copy of the `n` bytes at `s`: NUL-terminated, after its length `n32` (note
-// [text length]).
-inline char* lr__text_copy(M* m, const char* s, size_t n, uint32_t n32) {
-  if (n > static_cast<size_t>(INT64_MAX / 2)) m_fatal_out_of_memory();
-  char* t = static_cast<char*>(m_alloc(m, static_cast<int64_t>(n) + 1 + LR_TEXT_LENGTH_BYTES));
-  std::memcpy(t, &n32, LR_TEXT_LENGTH_BYTES);
-  if (n) std::memcpy(t + LR_TEXT_LENGTH_BYTES, s, n);
-  return t + LR_TEXT_LENGTH_BYTES;
-}
-
-// The interned copy of the key's bytes (lr__intern_ready first).
-inline const char* lr__intern(LR_P* p, const lr__key& k) {
-  const uint32_t n32 = k.n >= UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(k.n);
-  lr__slot* slots = static_cast<lr__slot*>(p->strings);
-  uint64_t mask = static_cast<uint64_t>(p->string_slots) - 1;
-  for (uint64_t i = k.h & mask;; i = (i + 1) & mask) {
-    lr__slot* q = slots + i;
-    if (q->s == nullptr) {
-      char* copy = lr__text_copy(p->m, k.s, k.n, n32);
-      *q = {copy, k.prefix, k.h, n32};
-      ++p->string_count;
-      return copy;
-    }
-    if (q->h == k.h && q->n == n32 && q->prefix == k.prefix &&
-        (k.n <= 8 || (std::memcmp(q->s + 8, k.s + 8, k.n - 8) == 0 &&
-                      (n32 < UINT32_MAX || q->s[k.n] == '\0')))) {
-      return q->s;
-    }
-  }
 }
 
 // The most reductions in a row that consume no text and do not shrink the stack before a table
@@ -813,28 +692,6 @@ LR_P* lr_parse_create(LR2* lr, const char* text, size_t length, bool copy, int64
   p->base->c = p->text;
   p->idle_limit = lr__idle_limit(lr);
   return p;
-}
-
-void lr_parse_strings(LR_P* p) {
-  if (p->strings_in_T == p->string_count) return;
-  M_NEW_SCOPE refusals;  // note [one out-of-memory path]
-  std::vector<const char*> all;
-  all.reserve(static_cast<size_t>(p->string_count));
-  const lr__slot* slots = static_cast<const lr__slot*>(p->strings);
-  for (int64_t i = 0; i < p->string_slots; ++i) {
-    if (slots[i].s != nullptr) all.push_back(slots[i].s);
-  }
-  std::sort(all.begin(), all.end(),
-            [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
-  const bool fresh = p->strings_in_T == 0;
-  for (const char* s : all) {
-    if (!fresh && x_tree_get(&p->T, s) != nullptr) continue;
-    Xt* q = m_new<Xt>(p->m);
-    q->k = s;
-    q->d = const_cast<char*>(s);
-    (void)x_tree_put(&p->T, q);  // each string is interned once
-  }
-  p->strings_in_T = p->string_count;
 }
 
 void lr_parse_free(LR_P* p) {
