@@ -12,7 +12,7 @@
 #include <string>
 
 #include "lr/lr.h"
-#include "lr/lr2.h"
+#include "table/lr2.h"
 #include "runtime/lr_parse.h"
 #include "support/u.h"
 

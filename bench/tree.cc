@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "driver/tavo.h"
-#include "lr/lr2.h"
+#include "table/lr2.h"
 #include "runtime/lr_parse.h"
 #include "support/u.h"
 

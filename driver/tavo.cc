@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "lr/lr.h"
-#include "lr/lr2.h"
+#include "table/lr2.h"
 #include "lr/lr_mess.h"
 #include "runtime/lr_bp.h"
 #include "runtime/lr_parse.h"

@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "lr/lr.h"
-#include "lr/lr2.h"
+#include "table/lr2.h"
 #include "lr/lr_cgen.h"
 #include "lr/lr_mess.h"
 #include "lr/lr_print.h"

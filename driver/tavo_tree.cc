@@ -228,7 +228,7 @@ const char* tavo__symbol_of(const LR_PT* pt) {
 
 // The printed nodes in pre-order with their positions: `open(pt, at, depth)` going down,
 // `close(pt, depth)` coming back up. A collapsing node is not printed: its only child takes
-// its place and depth (note [collapse] in lr/lr2_codec.h).
+// its place and depth (note [collapse] in table/lr2_codec.h).
 template <class Open, class Close>
 void tavo__print_walk(const LR_P* p, LR_PT* root, Open open, Close close) {
   std::vector<TAVO_POS> at = tavo__positions(p, root);

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "lr/lr.h"
-#include "lr/lr2.h"
+#include "table/lr2.h"
 #include "support/m.h"
 #include "support/u.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_util.h"
-#include "lr/lr2.h"
 #include "runtime/lr_expect.h"
+#include "table/lr2.h"
 #include "runtime/lr_parse.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_util.h"
-#include "lr/lr2.h"
+#include "table/lr2.h"
 #include "runtime/lr_bp.h"
 #include "runtime/lr_parse.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "fuzz/fuzz_util.h"
-#include "lr/lr2.h"
+#include "table/lr2.h"
 #include "runtime/lr_parse.h"
 
 namespace {

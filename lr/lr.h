@@ -22,7 +22,7 @@
 #include <cstdio>
 
 #include "support/m.h"
-#include "lr/lr_files.h"
+#include "table/lr_files.h"
 #include "support/x.h"
 #include "void/void.h"
 
@@ -32,7 +32,7 @@ struct LR_S;   // state (lr/lr_state.h)
 struct LR_A;   // non-terminal action (lr/lr_state.h)
 struct LR_At;  // terminal action (lr/lr_state.h)
 struct LR_B;   // bundle, a kernel item (lr/lr_state.h)
-struct LR2;    // compact parse table (lr/lr2.h)
+struct LR2;    // compact parse table (table/lr2.h)
 struct LR_NT;
 struct LR_R;
 struct LR_RC;
@@ -231,7 +231,7 @@ struct LR_NT {
   unsigned string : 1;     // from STRING or a STRING option word
   unsigned write : 1;      // used by the code writer only
   unsigned collapse : 1;   // property from COLLAPSE: its nodes with a single child give way to
-                           // that child in the tree views (note [collapse] in lr/lr2_codec.h)
+                           // that child in the tree views (note [collapse] in table/lr2_codec.h)
   unsigned empty : 1;      // from EMPTY: may match the empty text (note [empty non terminals])
   unsigned reusable : 1;   // from REUSE: may be used more than once in one rule
   unsigned nullable : 1;   // may match the empty text: in EMPTY, or a rule of it can be empty
@@ -317,7 +317,7 @@ struct LR_SKIP_COMMENT {
   VOID_ITEM* v;       // the opening's item
 };
 
-// What the SKIP section says the parser skips (note [skip definition] in lr/lr2_skip.h), with
+// What the SKIP section says the parser skips (note [skip definition] in table/lr2_skip.h), with
 // the items that gave a message left out.
 struct LR_SKIP {
   unsigned char white[256];  // white[c] = 1: byte c is white space (never byte 0)
@@ -533,7 +533,7 @@ struct LR_SECTIONS {
 // Runs the section lookups from the reader's root item `top`, in order.
 void lr_find_sections(VOID_ITEM* top, LR_SECTIONS* s);
 
-// The output directory and output file names: lr/lr_files.h.
+// The output directory and output file names: table/lr_files.h.
 
 // Setup of a compile after the read `vp` (the record is allocated in `vp->m`): section lookups,
 // the record, the reader's syntax errors (`parse`), name, title (0101), RULES (0005), the list
@@ -561,7 +561,7 @@ void lr_skip_check_terminals(LR* lr);
 // Prints the 0112 message of `e` (the listing's walk).
 void lr_skip_print_hides(const LR_ERROR* e, FILE* f);
 
-// Bytes of the SKIP part of the table image (note [skip part] in lr/lr2.h); 0 when the table
+// Bytes of the SKIP part of the table image (note [skip part] in table/lr2.h); 0 when the table
 // carries none.
 [[nodiscard]] int64_t lr_skip_image_size(const LR* lr);
 
@@ -593,7 +593,7 @@ void lr_words_keywords(LR* lr);
 // the step it met), when the grammar has no WORDS section.
 void lr_words_hint(LR* lr, const LR_RC* rc, const LR_RC* other);
 
-// Bytes of the WORD part of the table image (note [word part] in lr/lr2_codec.h); 0 without
+// Bytes of the WORD part of the table image (note [word part] in table/lr2_codec.h); 0 without
 // a WORDS section.
 [[nodiscard]] int64_t lr_words_image_size(const LR* lr);
 

@@ -13,10 +13,14 @@
 #include <vector>
 
 #include "lr/lr.h"
-#include "lr/lr2.h"
+#include "table/lr2.h"
 #include "lr/lr_state.h"
 
 namespace tavo {
+
+// The compile's reduce kinds are the table's (LR2_NT::reduce_action is copied as it is).
+static_assert(LR_REDUCE_NORMAL == LR2_REDUCE_NODE && LR_REDUCE_STRING == LR2_REDUCE_STRING &&
+              LR_REDUCE_SUBSTR == LR2_REDUCE_SUBSTRING);
 
 namespace {
 
@@ -53,8 +57,8 @@ int64_t lr__states_size(LR_S* const* S, size_t from, size_t to, lr__slots* slots
   int64_t n = 0;
   for (size_t i = from; i < to; i++) {
     const LR_S* s = S[i];
-    n += kS + lr__vector_size(slots, s->NT) + lr__vector_size(slots, s->t[0]) +
-         lr__vector_size(slots, s->t[1]) + lr__vector_size(slots, s->REACTION);
+    n += kS + lr__vector_size(slots, s->NT) + lr__vector_size(slots, s->t[LR2_PRIMARY]) +
+         lr__vector_size(slots, s->t[LR2_SECONDARY]) + lr__vector_size(slots, s->REACTION);
   }
   return n;
 }
@@ -236,8 +240,8 @@ void lr__states(lr__image& im, LR* lr, uint32_t S) {
     f.states = static_cast<uint32_t>(s->states);
     f.reduce = im.ref(s->reduce);
     f.NT = im.vector();  // the vectors in the order of the layout
-    f.t[0] = im.vector();
-    f.t[1] = im.vector();
+    f.t[LR2_PRIMARY] = im.vector();
+    f.t[LR2_SECONDARY] = im.vector();
     f.REACTION = im.vector();
     im.record(off, f);
     off += kS;

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "lr/lr.h"
-#include "lr/lr2.h"
+#include "table/lr2.h"
 #include "lr/lr_cgen.h"
 #include "lr/lr_mess.h"
 #include "lr/lr_print.h"

@@ -1,6 +1,6 @@
 // The SKIP section: what the parser skips between strings and at the start and the end of a
 // text. Read into the grammar record in setup, printed in the listing, and written into the
-// table image after its last text (note [skip part] in lr/lr2.h).
+// table image after its last text (note [skip part] in table/lr2.h).
 //
 // The section is written in the grammar notation: SKIP (NONE) skips nothing; otherwise its
 // items are at most one quoted text without a list, the white-space bytes (any one of them, as
@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "lr/lr.h"
-#include "lr/lr2.h"
 #include "lr/lr_mess.h"
+#include "table/lr2.h"
 #include "lr/lr_print.h"
 
 namespace tavo {
@@ -25,7 +25,7 @@ namespace tavo {
 namespace {
 
 // The built-in skipping, written as a SKIP definition.
-constexpr unsigned char kDefaultWhite[] = {8, 9, 10, 11, 12, 13, 26, 32};
+constexpr const auto& kDefaultWhite = LR2_BLANKS;
 constexpr const char* kDefaultOpen = "/*";
 constexpr const char* kDefaultClose = "*/";
 

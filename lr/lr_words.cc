@@ -1,6 +1,6 @@
 // The WORDS section: which bytes make up a word, which non terminal holds the names, and the
 // keywords that follow from them. Read in setup, completed in phases 0203 to 0205, written into
-// the table image after its SKIP part (note [word part] in lr/lr2_codec.h).
+// the table image after its SKIP part (note [word part] in table/lr2_codec.h).
 //
 //   WORDS ('abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_0123456789' NAME)
 //
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "lr/lr.h"
-#include "lr/lr2.h"
+#include "table/lr2.h"
 #include "lr/lr_print.h"
 #include "lr/lr_state.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "lr/lr_files.h"
+#include "table/lr_files.h"
 
 namespace tavo {
 
@@ -183,6 +183,12 @@ void lr_bp_free(LR_BP* bp) {
   if (bp == nullptr) return;
   lr_parse_free(bp->lp);
   lr2_free(bp->lr);
+  m_free_area(bp);
+}
+
+void lr_bp_release(LR_BP* bp) {
+  if (bp == nullptr) return;
+  lr_parse_free(bp->lp);
   m_free_area(bp);
 }
 

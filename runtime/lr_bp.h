@@ -19,7 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "lr/lr2.h"
+#include "table/lr2.h"
 #include "runtime/lr_parse.h"
 
 namespace tavo {
@@ -102,6 +102,11 @@ void lr_bp_error(LR_BPT* bpt);
 
 // Frees the parse record if there is one, then the table (lr2_free), then the block.
 void lr_bp_free(LR_BP* bp);
+
+// Frees the parse record if there is one, then the block, and leaves the table to its owner:
+// the release of a record made with lr_bp_create over a table that someone else keeps (a
+// tavo::Table's, or one shared by several records). Null is ignored.
+void lr_bp_release(LR_BP* bp);
 
 // A whole parse: `cmd` (may be null) is an array of `NTs` procedures indexed by non-terminal
 // number, each given to its break point, which becomes active (also for a null procedure);

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "lr/lr2_skip.h"
+#include "table/lr2_skip.h"
 
 namespace tavo {
 

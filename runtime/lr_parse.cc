@@ -1,7 +1,7 @@
 // Parse engine: white space, terminal strings, reductions, the look-ahead, nodes, and the one
 // parse loop that lr_parse_open and the stepping interface both run (lr_parse_run).
 //
-// The engine reads the table's engine form (lr/lr2.h, lr2_prepare): byte classes and dense
+// The engine reads the table's engine form (table/lr2.h, lr2_prepare): byte classes and dense
 // terminal rows instead of the sorted terminal vectors, reactions with the named components of
 // the nodes they make, and the string scanner of note [string scanner]. Every answer is the one
 // the records of the table give.
@@ -17,26 +17,25 @@
 #include <strings.h>
 #include <vector>
 
-#include "lr/lr_files.h"
+#include "runtime/lr_prefault.h"
+#include "runtime/lr_string_index.h"
+#include "table/lr_files.h"
 
 namespace tavo {
 
 namespace {
 
-constexpr uint8_t kReduceString = 1;
-constexpr uint8_t kReduceSubstring = 2;
-constexpr uint8_t kRepeatEnter = 1;
-constexpr uint8_t kRepeatLoop = 2;
+constexpr uint8_t kReduceString = LR2_REDUCE_STRING;
+constexpr uint8_t kReduceSubstring = LR2_REDUCE_SUBSTRING;
+constexpr uint8_t kRepeatEnter = LR2_REPEAT_ENTER;
+constexpr uint8_t kRepeatLoop = LR2_REPEAT_LOOP;
 constexpr int32_t kLinearReactions = 8;  // reaction lists up to this length are scanned
-constexpr int64_t kFirstSlots = 1024;
-constexpr int64_t kMaxFirstSlots = int64_t{1} << 22;
-constexpr int64_t kTextPerString = 32;
 constexpr int64_t kNodeBlock = 65536;  // nodes taken from the parse area at a time
 constexpr size_t kFirstNodes = 256;      // the fewest nodes of the first block
 constexpr int64_t kPrefaultText = 1 << 20;  // texts from this length on use note [prefault]
 
 inline LR_PT* lr__tag(LR_PT* parent) {
-  return reinterpret_cast<LR_PT*>(reinterpret_cast<uintptr_t>(parent) | 1);
+  return lr_pt_tag(parent);
 }
 
 inline int32_t lr__count32(int64_t v) { return v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v); }
@@ -71,125 +70,6 @@ inline const LR2_RX* lr__reaction(const LR2_S* s, const LR2_S* u) {
   return nullptr;
 }
 
-// note [string index]: a string is interned through an open-addressing hash index, at most
-// half full; one-byte strings also have a direct table. A slot keeps the first eight bytes of
-// its string, so a string of up to eight bytes is found without reading its copy. The tree
-// `T` is filled from the index when it is asked for (lr_parse_strings), so a parse that does
-// not read it never builds it.
-struct lr__slot {
-  const char* s;    // the interned copy; null for a free slot
-  uint64_t prefix;  // its first (up to) eight bytes, the rest zero
-  uint32_t h;       // its hash
-  uint32_t n;       // its length (UINT32_MAX for any longer one: then compared in full)
-};
-
-// A matched string about to be interned: its bytes, hash and prefix.
-struct lr__key {
-  const char* s;
-  size_t n;
-  uint64_t prefix;
-  uint32_t h;
-};
-
-constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
-
-// The first `n` (< 8) bytes at `s` as a little-endian number; `safe` when eight bytes may be
-// read from `s`.
-inline uint64_t lr__bytes(const char* s, size_t n, bool safe) {
-  uint64_t v = 0;
-  if (safe) {
-    std::memcpy(&v, s, 8);
-    return n == 0 ? 0 : v & (~uint64_t{0} >> (64 - 8 * n));
-  }
-  for (size_t i = 0; i < n; ++i) v |= uint64_t{static_cast<unsigned char>(s[i])} << (8 * i);
-  return v;
-}
-
-// The key of the `n` bytes at `s`; `end` is the last byte that may be read (the text's NUL).
-inline lr__key lr__key_of(const char* s, size_t n, const char* end) {
-  lr__key k{s, n, 0, 0};
-  uint64_t h = n * kMul;
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, s + i, 8);
-    if (i == 0) k.prefix = w;
-    h = (h ^ w) * kMul;
-    h ^= h >> 29;
-  }
-  if (i < n) {
-    uint64_t w = lr__bytes(s + i, n - i, s + i + 8 <= end + 1);
-    if (i == 0) k.prefix = w;
-    h = (h ^ w) * kMul;
-  }
-  h ^= h >> 32;
-  k.h = static_cast<uint32_t>(h);
-  return k;
-}
-
-// Doubles the index (or makes the first one) and moves every string over.
-void lr__grow_strings(LR_P* p) {
-  int64_t size = p->string_slots * 2;
-  if (size == 0) {
-    // The first index is sized for one string in every kTextPerString bytes of the text, so a
-    // large text does not pass through every smaller size on its way.
-    size = kFirstSlots;
-    while (size < kMaxFirstSlots && size * kTextPerString < p->end - p->text) size *= 2;
-  }
-  if (size > INT64_MAX / 2 / static_cast<int64_t>(sizeof(lr__slot))) m_fatal_out_of_memory();
-  lr__slot* fresh =
-      static_cast<lr__slot*>(m_alloc_area(static_cast<size_t>(size) * sizeof(lr__slot)));
-  lr__slot* old = static_cast<lr__slot*>(p->strings);
-  uint64_t mask = static_cast<uint64_t>(size) - 1;
-  for (int64_t i = 0; i < p->string_slots; ++i) {
-    if (old[i].s == nullptr) continue;
-    uint64_t j = old[i].h & mask;
-    while (fresh[j].s != nullptr) j = (j + 1) & mask;
-    fresh[j] = old[i];
-  }
-  m_free_area(old);
-  p->strings = fresh;
-  p->string_slots = size;
-}
-
-// Makes sure the index has room for one more string, and prefetches the key's first slot.
-inline void lr__intern_ready(LR_P* p, const lr__key& k) {
-  if (2 * (p->string_count + 1) > p->string_slots) lr__grow_strings(p);
-  const lr__slot* slots = static_cast<const lr__slot*>(p->strings);
-  __builtin_prefetch(slots + (k.h & (static_cast<uint64_t>(p->string_slots) - 1)));
-}
-
-// The interned copy of the `n` bytes at `s`: NUL-terminated, after its length `n32` (note
-// [text length]).
-inline char* lr__text_copy(M* m, const char* s, size_t n, uint32_t n32) {
-  if (n > static_cast<size_t>(INT64_MAX / 2)) m_fatal_out_of_memory();
-  char* t = static_cast<char*>(m_alloc(m, static_cast<int64_t>(n) + 1 + LR_TEXT_LENGTH_BYTES));
-  std::memcpy(t, &n32, LR_TEXT_LENGTH_BYTES);
-  if (n) std::memcpy(t + LR_TEXT_LENGTH_BYTES, s, n);
-  return t + LR_TEXT_LENGTH_BYTES;
-}
-
-// The interned copy of the key's bytes (lr__intern_ready first).
-inline const char* lr__intern(LR_P* p, const lr__key& k) {
-  const uint32_t n32 = k.n >= UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(k.n);
-  lr__slot* slots = static_cast<lr__slot*>(p->strings);
-  uint64_t mask = static_cast<uint64_t>(p->string_slots) - 1;
-  for (uint64_t i = k.h & mask;; i = (i + 1) & mask) {
-    lr__slot* q = slots + i;
-    if (q->s == nullptr) {
-      char* copy = lr__text_copy(p->m, k.s, k.n, n32);
-      *q = {copy, k.prefix, k.h, n32};
-      ++p->string_count;
-      return copy;
-    }
-    if (q->h == k.h && q->n == n32 && q->prefix == k.prefix &&
-        (k.n <= 8 || (std::memcmp(q->s + 8, k.s + 8, k.n - 8) == 0 &&
-                      (n32 < UINT32_MAX || q->s[k.n] == '\0')))) {
-      return q->s;
-    }
-  }
-}
-
 // The most reductions in a row that consume no text and do not shrink the stack before a table
 // counts as cycling (note [table faults]): at a fixed stack depth each state can come up once.
 inline int64_t lr__idle_limit(const LR2* lr) { return 2 * static_cast<int64_t>(lr->Ss) + 2; }
@@ -214,52 +94,9 @@ inline bool lr__fault(LR_P* p, const char* why) {
   tavo_assert(p->current + more < p->top);
 }
 
-// note [prefault]: on a large text the nodes take most of the memory of a parse, and the
-// kernel's work of handing out their pages (a fault per page, zeroing) costs about as much as
-// the parse itself. A helper thread asks for the pages of the next node block while the parse
-// fills the current one (m_make_present: the pages are made present, their zero content
-// is left as it is), so that work runs beside the parse instead of inside it. Where the
-// kernel lacks that call the parse simply takes the faults itself.
-struct lr__prefault {
-  std::mutex mu;
-  std::condition_variable cv;
-  std::vector<std::pair<const void*, const void*>> todo;
-  bool stop = false;
-  std::thread th;
-  lr__prefault() : th([this] { run(); }) {}
-  ~lr__prefault() {
-    {
-      std::lock_guard<std::mutex> hold(mu);
-      stop = true;
-    }
-    cv.notify_one();
-    th.join();
-  }
-  void post(const void* from, const void* to) {
-    {
-      std::lock_guard<std::mutex> hold(mu);
-      todo.emplace_back(from, to);
-    }
-    cv.notify_one();
-  }
-  void run() {
-    for (;;) {
-      std::pair<const void*, const void*> r;
-      {
-        std::unique_lock<std::mutex> hold(mu);
-        cv.wait(hold, [this] { return stop || !todo.empty(); });
-        if (stop) return;
-        r = todo.front();
-        todo.erase(todo.begin());
-      }
-      m_make_present(r.first, r.second);
-    }
-  }
-};
-
 // Ends the helper thread of note [prefault], if there is one.
 void lr__prefault_end(LR_P* p) {
-  delete static_cast<lr__prefault*>(p->prefault);
+  lr_prefault_end(p->prefault);
   p->prefault = nullptr;
 }
 
@@ -279,22 +116,19 @@ void lr__prefault_end(LR_P* p) {
   if (p->end - p->text < kPrefaultText) return;
   if (p->prefault == nullptr) {
     if (++p->node_blocks < 2 || p->node_blocks > 2) return;  // one try, from the second block
-    try {
-      p->prefault = new lr__prefault();
-    } catch (const std::exception&) {
-      return;  // no thread to be had: the parse takes its page faults itself
-    }
+    p->prefault = lr_prefault_start();
+    if (p->prefault == nullptr) return;  // no thread to be had: the parse takes its faults
   }
   p->node_next = m_new_array<LR_PT>(p->m, block);
   try {
-    static_cast<lr__prefault*>(p->prefault)->post(p->node_next, p->node_next + kNodeBlock);
+    lr_prefault_post(p->prefault, p->node_next, p->node_next + kNodeBlock);
   } catch (const std::bad_alloc&) {
     // No room to post the block: the parse takes its page faults itself.
   }
 }
 
-// White space of the default skipper: bytes 8 to 13, 26 and 32.
-inline bool lr__blank(unsigned char ch) { return (ch >= 8 && ch <= 13) || ch == 26 || ch == 32; }
+// White space of the default skipper: the built-in white space (LR2_BLANKS).
+inline bool lr__blank(unsigned char ch) { return lr2_blank(ch); }
 
 // note [which skipper]: the built-in skipping, unless a SKIP definition or a client's separator
 // says otherwise.
@@ -809,7 +643,7 @@ void lr__word_failure(LR_P* p, LR2_S** S, const char** c) {
                lr_skip(p, &space, p->keyword_end) == at) {
       const LR2_S* from = p->keyword_state;
       const uint8_t first = p->lr->cls[static_cast<unsigned char>(*p->keyword_at)];
-      if (from->next[1] != nullptr && from->next[1][first] >= 0) {
+      if (from->next[LR2_SECONDARY] != nullptr && from->next[LR2_SECONDARY][first] >= 0) {
         p->word_at = p->keyword_at;
         p->word_end = p->keyword_end;
         p->word_state = p->keyword_state;
@@ -883,35 +717,6 @@ LR_P* lr_parse_create(LR2* lr, const char* text, size_t length, bool copy, int64
   p->base->c = p->text;
   p->idle_limit = lr__idle_limit(lr);
   return p;
-}
-
-namespace {
-
-void lr__parse_strings(LR_P* p) {
-  std::vector<const char*> all;
-  all.reserve(static_cast<size_t>(p->string_count));
-  const lr__slot* slots = static_cast<const lr__slot*>(p->strings);
-  for (int64_t i = 0; i < p->string_slots; ++i) {
-    if (slots[i].s != nullptr) all.push_back(slots[i].s);
-  }
-  std::sort(all.begin(), all.end(),
-            [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
-  const bool fresh = p->strings_in_T == 0;
-  for (const char* s : all) {
-    if (!fresh && x_tree_get(&p->T, s) != nullptr) continue;
-    Xt* q = m_new<Xt>(p->m);
-    q->k = s;
-    q->d = const_cast<char*>(s);
-    (void)x_tree_put(&p->T, q);  // each string is interned once
-  }
-  p->strings_in_T = p->string_count;
-}
-
-}  // namespace
-
-void lr_parse_strings(LR_P* p) {
-  if (p->strings_in_T == p->string_count) return;
-  m_refusals([p] { lr__parse_strings(p); });  // note [one out-of-memory path]
 }
 
 void lr_parse_free(LR_P* p) {

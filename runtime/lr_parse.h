@@ -1,4 +1,4 @@
-// Parse engine and reports: parses a text with a loaded compact table (lr/lr2.h) into a tree of
+// Parse engine and reports: parses a text with a loaded compact table (table/lr2.h) into a tree of
 // LR_PT nodes, and writes the parse report (".PRS") and the error report (".ERR").
 //
 // Ownership: a parse owns two memory area sets, released whole by lr_parse_free: the parse area
@@ -27,7 +27,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "lr/lr2.h"
+#include "table/lr2.h"
 #include "support/m.h"
 #include "support/tavo_assert.h"
 #include "support/x.h"
@@ -108,25 +108,36 @@ inline int32_t lr_pt_lines(const LR_PT* pt) { return pt->lines; }
 inline LR_PT* lr_pt_first(const LR_PT* pt) {
   return pt->rc && lr_pt_named(pt)->string ? nullptr : static_cast<LR_PT*>(pt->x);
 }
-// The next sibling, or null.
-inline LR_PT* lr_pt_next(const LR_PT* pt) {
-  return (reinterpret_cast<uintptr_t>(pt->n) & 1) ? nullptr : pt->n;
+// The tag of note [node layout]: the `n` of a last child is its parent's address with bit 0
+// set (a node is aligned to 8 bytes, so bit 0 of its address is free). lr_pt_tag encodes it;
+// lr_pt_is_tag and lr_pt_untag decode it.
+inline constexpr uintptr_t LR_PT_PARENT_BIT = 1;
+inline LR_PT* lr_pt_tag(const LR_PT* parent) {
+  tavo_assert((reinterpret_cast<uintptr_t>(parent) & LR_PT_PARENT_BIT) == 0);
+  return reinterpret_cast<LR_PT*>(reinterpret_cast<uintptr_t>(parent) | LR_PT_PARENT_BIT);
 }
+inline bool lr_pt_is_tag(const LR_PT* n) {
+  return (reinterpret_cast<uintptr_t>(n) & LR_PT_PARENT_BIT) != 0;
+}
+inline LR_PT* lr_pt_untag(const LR_PT* n) {
+  return reinterpret_cast<LR_PT*>(reinterpret_cast<uintptr_t>(n) & ~LR_PT_PARENT_BIT);
+}
+// The next sibling, or null.
+inline LR_PT* lr_pt_next(const LR_PT* pt) { return lr_pt_is_tag(pt->n) ? nullptr : pt->n; }
 // The parent, or null; it walks the later siblings of `pt` (note [node layout]).
 inline LR_PT* lr_pt_parent(const LR_PT* pt) {
   const LR_PT* q = pt;
-  while (q->n != nullptr && !(reinterpret_cast<uintptr_t>(q->n) & 1)) q = q->n;
-  return reinterpret_cast<LR_PT*>(reinterpret_cast<uintptr_t>(q->n) & ~uintptr_t{1});
+  while (q->n != nullptr && !lr_pt_is_tag(q->n)) q = q->n;
+  return lr_pt_untag(q->n);
 }
 // Whether the node hangs below a parent.
 inline bool lr_pt_has_parent(const LR_PT* pt) { return pt->n != nullptr; }
 // The parent when `pt` is its last child, else null (a walk's step back up).
 inline LR_PT* lr_pt_up(const LR_PT* pt) {
-  uintptr_t n = reinterpret_cast<uintptr_t>(pt->n);
-  return (n & 1) ? reinterpret_cast<LR_PT*>(n & ~uintptr_t{1}) : nullptr;
+  return lr_pt_is_tag(pt->n) ? lr_pt_untag(pt->n) : nullptr;
 }
 // Whether the tree views show the only child of `pt` in its place (note [collapse] in
-// lr/lr2_codec.h): its component collapses, it has exactly one child, and neither of the two
+// table/lr2_codec.h): its component collapses, it has exactly one child, and neither of the two
 // is IGNOREd. String nodes and the list nodes of repetitions never collapse.
 inline bool lr_pt_collapses(const LR_PT* pt) {
   if (pt->rc == nullptr || !pt->rc->collapse || pt->rc->ignore) return false;
@@ -191,7 +202,7 @@ inline void lr_pt_append(LR_PT* parent, LR_PT* child) {
     while (lr_pt_next(last) != nullptr) last = lr_pt_next(last);
     last->n = child;
   }
-  child->n = reinterpret_cast<LR_PT*>(reinterpret_cast<uintptr_t>(parent) | 1);
+  child->n = lr_pt_tag(parent);
 }
 
 // One recovery from a failure (note [recovery], runtime/lr_recover.cc): the error node made,

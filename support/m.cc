@@ -196,6 +196,8 @@ m* add_block(M* p, int64_t size) {
 }
 
 void* serve(M* p, m* a, int64_t size) {
+  tavo_assert_msg(a == p->last, "requests are served from the set's last block");
+  tavo_assert_msg(size >= 0 && size <= a->size, "a request fits the rest of its block");
   char* r = a->at;
   a->at += size;
   a->size -= size;
@@ -451,6 +453,9 @@ void* m_alloc_aligned(M* p, int64_t size, int64_t align) {
     a = add_block(p, size);
     pad = 0;  // the first record of a block is aligned (note [native headers])
   }
+  tavo_assert_msg(((reinterpret_cast<uintptr_t>(a->at) + static_cast<uintptr_t>(pad)) &
+                   static_cast<uintptr_t>(align - 1)) == 0,
+                  "an aligned request starts at a multiple of its alignment");
   a->at += pad;
   a->size -= pad;
   p->alloc_used += pad;

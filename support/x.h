@@ -204,6 +204,12 @@ Xt* x_tree_do_prev(const Xt* q, void** r);
 // Number of nodes; 0 for null or an empty tree.
 [[nodiscard]] int32_t x_tree_count(const XT* p);
 
+// The debug validator: asserts every invariant above (the colours and black heights, the
+// parent links, every node's `u` being `p`) and, when `cmp` is given, that the keys ascend
+// strictly under it. It walks without recursion and, through the parent links it checks before
+// it follows them, never loops on a damaged tree. Under NDEBUG it does nothing.
+void x_tree_check(const XT* p, x_cmp_fn cmp);
+
 // Copies each indexed record (`size` bytes from the node's `d`) into consecutive slots of `A`
 // in key order and points each node's `d` at its copy. Returns `A` (also for an empty tree), or
 // null when `p` is null.

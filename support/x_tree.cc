@@ -369,6 +369,52 @@ Xt* x_tree_do_next(const Xt* q, void** r) { return settle_end(q ? successor(q) :
 
 Xt* x_tree_do_prev(const Xt* q, void** r) { return settle_end(q ? predecessor(q) : nullptr, r); }
 
+void x_tree_check([[maybe_unused]] const XT* p, [[maybe_unused]] x_cmp_fn cmp) {
+#ifndef NDEBUG
+  if (p == nullptr || p->td == nullptr) return;
+  const Xt* root = p->td;
+  tavo_assert_msg(root->tu == nullptr, "the root has no parent");
+  tavo_assert_msg(root->color == BLACK, "the root is black");
+  // The checks of one node; its children are entered only after their parent link is checked,
+  // so the walk follows a tree and ends.
+  int32_t black_height = -1;
+  auto check = [&](const Xt* x) {
+    tavo_assert_msg(x->u == p, "a node names the tree it is in");
+    tavo_assert_msg(x->tl == nullptr || x->tl->tu == x, "a left child links back to its parent");
+    tavo_assert_msg(x->tr == nullptr || x->tr->tu == x, "a right child links back to its parent");
+    tavo_assert_msg(x->color == BLACK || (is_black(x->tl) && is_black(x->tr)),
+                    "a red node has no red child");
+    if (x->tl == nullptr || x->tr == nullptr) {
+      int32_t blacks = 0;
+      for (const Xt* up = x; up != nullptr; up = up->tu) blacks += up->color == BLACK ? 1 : 0;
+      if (black_height < 0) black_height = blacks;
+      tavo_assert_msg(blacks == black_height,
+                      "every path down to a missing child passes as many black nodes");
+    }
+  };
+  auto leftmost_checked = [&](const Xt* x) {
+    check(x);
+    while (x->tl != nullptr) {
+      x = x->tl;
+      check(x);
+    }
+    return x;
+  };
+  const Xt* before = nullptr;
+  for (const Xt* q = leftmost_checked(root); q != nullptr;) {
+    tavo_assert_msg(before == nullptr || cmp == nullptr || cmp(q->k, before->k) > 0,
+                    "an in-order walk gives strictly ascending keys");
+    before = q;
+    if (q->tr != nullptr) {
+      q = leftmost_checked(q->tr);
+    } else {
+      while (q->tu != nullptr && q == q->tu->tr) q = q->tu;
+      q = q->tu;
+    }
+  }
+#endif
+}
+
 int32_t x_tree_count(const XT* p) {
   int32_t n = 0;
   void* r;

@@ -1,4 +1,4 @@
-// The C++ interface (tavo/tavo.hpp) over the compact table (lr/lr2.h), the compile (lr/lr.h),
+// The C++ interface (tavo/tavo.hpp) over the compact table (table/lr2.h), the compile (lr/lr.h),
 // and the parse engine with its tree (runtime/lr_parse.h).
 #include "tavo/tavo.hpp"
 
@@ -11,10 +11,11 @@
 #include <new>
 
 #include "lr/lr.h"
-#include "lr/lr2.h"
-#include "lr/lr2_codec.h"
-#include "lr/lr2_skip.h"
+#include "table/lr2.h"
+#include "table/lr2_codec.h"
+#include "table/lr2_skip.h"
 #include "lr/lr_print.h"
+#include "runtime/lr_bp.h"
 #include "runtime/lr_expect.h"
 #include "runtime/lr_parse.h"
 #include "support/m.h"
@@ -640,6 +641,86 @@ Node Node::parent() const noexcept {
     if (q == nullptr) return Node();
     if (!lr_pt_collapses(q)) return Node(tree_, q);
   }
+}
+
+// --- Stepping ---
+
+Stepping Table::step(std::string text) const { return Stepping(table_, std::move(text)); }
+
+Stepping::Stepping(std::shared_ptr<LR2> table, std::string text)
+    : table_(std::move(table)), text_(std::make_unique<std::string>(std::move(text))) {
+  bp_ = lr_bp_create(table_.get());
+}
+
+Stepping::Stepping(Stepping&& o) noexcept
+    : table_(std::move(o.table_)), text_(std::move(o.text_)), bp_(o.bp_), at_(o.at_) {
+  o.bp_ = nullptr;
+  o.at_ = nullptr;
+}
+
+Stepping& Stepping::operator=(Stepping&& o) noexcept {
+  if (this != &o) {
+    lr_bp_release(bp_);
+    table_ = std::move(o.table_);
+    text_ = std::move(o.text_);
+    bp_ = o.bp_;
+    at_ = o.at_;
+    o.bp_ = nullptr;
+    o.at_ = nullptr;
+  }
+  return *this;
+}
+
+Stepping::~Stepping() { lr_bp_release(bp_); }
+
+bool Stepping::stop_at(std::string_view symbol) {
+  if (bp_ == nullptr) return false;
+  for (int32_t i = 0; i < bp_->bpts; ++i) {
+    const char* name = bp_->lr->NT[i].name;
+    if (name != nullptr && symbol == name) {
+      bp_->bpt_set[i].isactive = 1;
+      bp_->bpt_set[i].stop_here = 1;
+      return true;
+    }
+  }
+  return false;
+}
+
+Stepping::Stop Stepping::next() {
+  if (bp_ == nullptr) return Stop::error;
+  if (at_ == nullptr || !(at_->iseof || at_->iserr)) {
+    at_ = at_ == nullptr ? lr_bp_start(bp_, text_->data(), text_->size()) : lr_bp_next(at_);
+  }
+  if (at_ == nullptr || at_->iserr) return Stop::error;
+  return at_->iseof ? Stop::end : Stop::node;
+}
+
+LR_PT* Stepping::raw_node() const noexcept {
+  return at_ != nullptr && !at_->iseof && !at_->iserr ? at_->pt : nullptr;
+}
+
+std::string_view Stepping::name() const noexcept {
+  const LR_PT* pt = raw_node();
+  return pt != nullptr && lr_pt_name(pt) != nullptr
+             ? std::string_view(lr_pt_name(pt), lr_pt_name_size(pt))
+             : std::string_view("");
+}
+
+std::string_view Stepping::symbol() const noexcept {
+  const LR_PT* pt = raw_node();
+  const LR2_RC* rc = pt != nullptr ? lr_pt_rc(pt) : nullptr;
+  return rc != nullptr && rc->nt != nullptr ? rc->nt->name : "";
+}
+
+std::string_view Stepping::text() const noexcept {
+  const LR_PT* pt = raw_node();
+  const char* t = pt != nullptr ? lr_pt_text(pt) : nullptr;
+  return t != nullptr ? std::string_view(t, lr_pt_text_size(pt)) : std::string_view("");
+}
+
+size_t Stepping::offset() const noexcept {
+  if (at_ == nullptr || at_->c == nullptr || text_ == nullptr) return 0;
+  return static_cast<size_t>(at_->c - text_->data());
 }
 
 }  // namespace tavo

@@ -45,7 +45,7 @@ namespace detail {
 struct TreeData;
 
 // note [shown nodes]: the views show every node but the collapsing ones (lr_pt_collapses,
-// note [collapse] in lr/lr2_codec.h), each replaced by the node shown in its place below it;
+// note [collapse] in table/lr2_codec.h), each replaced by the node shown in its place below it;
 // a table without COLLAPSE shows every node. The next node shown beside `pt` (a node shown)
 // below the same shown parent: the next sibling of `pt`, else of the collapsing nodes that
 // `pt` stands in for; null when there is none. The climb ends at the root at the latest, which
@@ -62,6 +62,9 @@ inline LR_PT* next_shown(const LR_PT* pt) noexcept {
 
 class Node;
 class Tree;
+class Stepping;
+struct LR_BP;   // the C-level stepping record (runtime/lr_bp.h)
+struct LR_BPT;  // one of its break points
 
 // One message of a compile, as its line in the listing reads: "Line 12  : 0013 Undefined non
 // terminal 'X'" is number 13, line 12 and the text "Undefined non terminal 'X'".
@@ -412,6 +415,9 @@ class Table {
   // No value when the file cannot be opened or read, or when the name holds a NUL
   // byte. Thread-safe.
   std::optional<Tree> parse_file(const std::string& path) const;
+  // A parse of `text` (kept in the Stepping) that stops where the caller asks: see Stepping.
+  // Writes no file.
+  Stepping step(std::string text) const;
 
   std::string_view name() const noexcept;   // the grammar's name
   std::string_view title() const noexcept;  // its title; empty when it has none
@@ -423,8 +429,8 @@ class Table {
   // load reads), kept beside the table by load, compile and from_image.
   std::string_view image() const noexcept { return image_ ? std::string_view(*image_) : ""; }
 
-  // The C-level table (lr/lr2.h), e.g. for the stepping interface (runtime/lr_bp.h). Do not
-  // free it, and do not use lr_bp_free on a stepping record made for it.
+  // The C-level table (table/lr2.h), e.g. for the stepping interface (runtime/lr_bp.h). Do not
+  // free it, and do not use lr_bp_free on a stepping record made for it (lr_bp_release).
   LR2* raw() const noexcept { return table_.get(); }
 
  private:
@@ -436,6 +442,54 @@ class Table {
   static Result compile_in_call(std::string_view grammar, const CompileOptions& options);
   std::shared_ptr<LR2> table_;
   std::shared_ptr<const std::string> image_;
+};
+
+// A parse that stands still at break points: after every node of the non terminals chosen with
+// stop_at, at the end of the text and at a failure. Made by Table::step, it keeps its table and
+// its text; the destructor releases its parse (the C-level record, runtime/lr_bp.h, with
+// lr_bp_release). Move-only; one thread at a time.
+//
+//   tavo::Stepping s = table.step("12+3;");
+//   s.stop_at("NUMBER");
+//   while (s.next() == tavo::Stepping::Stop::node) use(s.name(), s.text(), s.offset());
+class Stepping {
+ public:
+  enum class Stop { node, end, error };
+
+  Stepping(Stepping&& o) noexcept;
+  Stepping& operator=(Stepping&& o) noexcept;
+  Stepping(const Stepping&) = delete;
+  Stepping& operator=(const Stepping&) = delete;
+  ~Stepping();
+
+  // Stops the parse after every node of the non terminal `symbol` from now on; false when the
+  // grammar has no such non terminal (a string part never stops: it makes no node).
+  bool stop_at(std::string_view symbol);
+  // Starts the parse (the first call) or resumes it, and runs it to the next stop: `node` after
+  // a node of a chosen non terminal, `end` when the text was accepted, `error` when it was not.
+  // After `end` or `error` it returns the same again.
+  Stop next();
+
+  // At a `node` stop, the node just made: its name and non terminal as Node::name() and
+  // Node::symbol() give them, and a string node's text; empty at other stops. Its place in
+  // the tree is not final until the parse ends, so no Node is handed out.
+  std::string_view name() const noexcept;
+  std::string_view symbol() const noexcept;
+  std::string_view text() const noexcept;
+  // The byte offset in the text where the parse stands (at `error`: where it failed).
+  size_t offset() const noexcept;
+
+  // The C-level node just made (null at other stops) and the stepping record.
+  LR_PT* raw_node() const noexcept;
+  LR_BP* raw() const noexcept { return bp_; }
+
+ private:
+  friend class Table;
+  Stepping(std::shared_ptr<LR2> table, std::string text);
+  std::shared_ptr<LR2> table_;         // the record's table stays alive while it is used
+  std::unique_ptr<std::string> text_;  // not copied by the engine: its place must not move
+  LR_BP* bp_ = nullptr;
+  LR_BPT* at_ = nullptr;               // the last stop; null before the first next()
 };
 
 // The result of Table::load and Table::compile: the table, or the failure and its reason.

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "runtime/lr_bp.h"  // the stepping interface (C-level)
-#include "support/m.h"      // m_free_area, for a stepping record over a shared table
 #include "tavo/tavo.hpp"
 
 // Each node of a subtree, indented by depth, with its position; ignored nodes are left out
@@ -121,7 +120,6 @@ int main(int argc, char** argv) {
   }
   std::printf("stepping: %d numbers, %d stops, %s\n", numbers, stops,
               b->iseof ? "end of text" : "error");
-  tavo::lr_parse_free(bp->lp);
-  tavo::m_free_area(bp);  // not lr_bp_free: the table belongs to `table`
+  tavo::lr_bp_release(bp);  // not lr_bp_free: the table belongs to `table`
   return 0;
 }

@@ -25,7 +25,7 @@
 #include <utility>
 #include <vector>
 
-#include "lr/lr2.h"
+#include "table/lr2.h"
 #include "tavo/tavo.hpp"
 
 namespace py = pybind11;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "lr/lr2.h"
+#include "table/lr2.h"
 #include "runtime/lr_parse.h"
 #include "tavo/tavo.hpp"
 #include "test_files.h"

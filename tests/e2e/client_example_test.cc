@@ -1,13 +1,16 @@
 // The client example of examples/client built as a user builds it: tavo compiles CONF.GR into
 // the table and the generated C files, the compiler of this build compiles the code file and
-// client.cc against the library, and the client is run on texts with and without errors and on
-// files it must refuse.
+// client.cc against the parse-only library (tavo::runtime), and the client is run on texts with
+// and without errors and on files it must refuse.
 #include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
 
 #include "e2e/e2e_util.h"
 
-#ifndef TAVO_LIB
-#define TAVO_LIB TAVO_BINARY_DIR "/libtavo.a"
+#ifndef TAVO_RUNTIME_LIB
+#define TAVO_RUNTIME_LIB TAVO_BINARY_DIR "/libtavo_runtime.a"
 #endif
 
 namespace tavo_e2e {
@@ -29,7 +32,7 @@ class ClientExample : public ::testing::Test {
         "cc.out");
     if (cc_ != 0) return;
     link_ = test_files::run_cxx(
-        d.path(), {"client.cc", "CONF.o", TAVO_LIB, "-lpthread", "-o", "client"}, "link.out");
+        d.path(), {"client.cc", "CONF.o", TAVO_RUNTIME_LIB, "-lpthread", "-o", "client"}, "link.out");
   }
   static void TearDownTestSuite() {
     delete dir_;
@@ -58,6 +61,24 @@ TEST_F(ClientExample, TavoWritesTheTableAndTheGeneratedFiles) {
   }
   EXPECT_NE(read_file(*dir_ / "CONF.LR").find("No errors detected"), std::string::npos);
   EXPECT_NE(read_file(*dir_ / "CONF.STR").find("CONF_LOAD_NT_SETTING"), std::string::npos);
+}
+
+// The client loads saved tables and parses: it links the parse-only library, which holds no
+// object of the compile, the grammar reader or the C++ interface (their folders' sources).
+TEST_F(ClientExample, LinksWithoutTheCompile) {
+  ASSERT_EQ(test_files::run_program(dir_->path(), {"ar", "t", TAVO_RUNTIME_LIB}, "members.out"), 0);
+  std::set<std::string> members;
+  std::istringstream in(read_file(*dir_ / "members.out"));
+  for (std::string m; std::getline(in, m);) members.insert(m);
+  EXPECT_TRUE(members.count("lr_parse.cc.o") && members.count("lr2.cc.o")) << "the parse, the loader";
+  for (const char* folder : {"lr", "void", "tavo"}) {
+    for (const auto& e :
+         std::filesystem::directory_iterator(std::string(TAVO_SOURCE_DIR) + "/" + folder)) {
+      if (e.path().extension() != ".cc") continue;
+      std::string object = e.path().filename().string() + ".o";
+      EXPECT_EQ(members.count(object), 0u) << folder << "/" << object;
+    }
+  }
 }
 
 // The shipped sample: sections and settings printed while the parse runs, the stop after each

@@ -134,16 +134,40 @@ int Installed::install_ = -1;
 
 TEST_F(Installed, PackageFilesAndOneIncludeRoot) {
   for (const char* f : {"tavoConfig.cmake", "tavoConfigVersion.cmake", "tavoTargets.cmake",
-                        "tavo.pc", "libtavo.a", "tavo.hpp", "lrx.inc", "lr_parse.h", "lr2.h"}) {
+                        "tavo.pc", "libtavo.a", "libtavo_runtime.a", "tavo.hpp", "lrx.inc",
+                        "lr_parse.h", "lr2.h"}) {
     EXPECT_NE(installed(f), "") << f;
   }
   std::string root = prefix() + "/include/tavo";
-  for (const char* f : {"tavo/tavo.hpp", "lrx.inc", "runtime/lrx.inc", "runtime/lr_bp.h", "lr/lr.h",
-                        "void/void.h", "support/x.h"}) {
+  for (const char* f : {"tavo/tavo.hpp", "lrx.inc", "runtime/lrx.inc", "runtime/lr_bp.h",
+                        "table/lr2.h", "support/x.h"}) {
     EXPECT_TRUE(exists(root + "/" + f)) << f;
   }
   EXPECT_TRUE(exists(prefix() + "/bin/tavo"));
   EXPECT_NE(read_file(installed("tavoConfigVersion.cmake")).find("\"0.9.0\""), std::string::npos);
+}
+
+// Only the public headers are installed, and they are whole: every header that one of them
+// includes by its folder is installed too; the compile's and the reader's are not.
+TEST_F(Installed, PublicHeadersOnly) {
+  std::string root = prefix() + "/include/tavo";
+  for (const char* f : {"lr/lr.h", "lr/lr_mess.h", "void/void.h", "table/lr_files.h",
+                        "table/lr2_skip.h", "support/u.h", "driver/tavo.h"}) {
+    EXPECT_FALSE(exists(root + "/" + f)) << f;
+  }
+  int headers = 0;
+  for (auto& e : std::filesystem::recursive_directory_iterator(root)) {
+    if (!e.is_regular_file()) continue;
+    ++headers;
+    std::istringstream in(read_file(e.path().string()));
+    for (std::string line; std::getline(in, line);) {
+      size_t q = line.find("#include \"");
+      if (q != 0 || line.find('/') == std::string::npos) continue;
+      std::string name = line.substr(10, line.find('"', 10) - 10);
+      EXPECT_TRUE(exists(root + "/" + name)) << e.path() << " includes " << name;
+    }
+  }
+  EXPECT_EQ(headers, 10);
 }
 
 TEST_F(Installed, FindPackageBuildsTheExample) {

@@ -33,7 +33,7 @@ class LibraryMemory : public ::testing::Test {
                                      std::string("-I") + TAVO_SOURCE_DIR, "-o", "client",
                                      std::string(TAVO_SOURCE_DIR) + "/tests/e2e/library_oom_client.cpp",
                                      std::string(TAVO_SOURCE_DIR) + "/tests/e2e/alloc_fail_hook.cpp"};
-    for (const char* sub : {"support", "void", "lr", "runtime", "tavo"}) {
+    for (const char* sub : {"support", "void", "table", "lr", "runtime", "tavo"}) {
       for (auto& e : std::filesystem::directory_iterator(std::string(TAVO_SOURCE_DIR) + "/" + sub)) {
         if (e.path().extension() == ".cc") argv.push_back(e.path().string());
       }

@@ -30,7 +30,7 @@ class Memory : public ::testing::Test {
     dir_ = new TempDir;
     std::vector<std::string> args = {"-O1", "-o", "tavo-oom",
                                      std::string(TAVO_SOURCE_DIR) + "/tests/e2e/alloc_fail_hook.cpp"};
-    for (const char* sub : {"support", "void", "lr", "runtime", "driver"}) {
+    for (const char* sub : {"support", "void", "table", "lr", "runtime", "driver"}) {
       for (auto& e : std::filesystem::directory_iterator(std::string(TAVO_SOURCE_DIR) + "/" + sub)) {
         if (e.path().extension() == ".cc") args.push_back(e.path().string());
       }

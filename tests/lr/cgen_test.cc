@@ -309,7 +309,7 @@ const char kClient[] = R"(#include "lrx.inc"
 #include "SUMS.CC"
 #include <cstdio>
 #include <cstring>
-#include "lr/lr2.h"
+#include "table/lr2.h"
 
 static const char* text_of(const LR_PT* pt) {
   return pt != nullptr && tavo::lr_pt_text(pt) ? tavo::lr_pt_text(pt) : "-";
@@ -405,7 +405,7 @@ const char kRangeClient[] = R"(#include "lrx.inc"
 #include "R.STR"
 #include "R.CC"
 #include <cstdio>
-#include "lr/lr2.h"
+#include "table/lr2.h"
 
 static const char* text_of(const LR_PT* pt) {
   return pt != nullptr && tavo::lr_pt_text(pt) ? tavo::lr_pt_text(pt) : "-";

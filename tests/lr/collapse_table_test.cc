@@ -6,7 +6,7 @@
 
 #include "lr/legacy_loader.h"
 #include "lr/lr.h"
-#include "lr/lr2.h"
+#include "table/lr2.h"
 #include "lr/open_util.h"
 
 namespace tavo {

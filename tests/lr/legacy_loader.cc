@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "lr/lr2.h"
+#include "table/lr2.h"
 
 #define lr2_build legacy_build
 #define lr2_open legacy_open

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "lr/lr2.h"
+#include "table/lr2.h"
 
 namespace tavo_test {
 

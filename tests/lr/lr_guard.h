@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "lr/lr2.h"
+#include "table/lr2.h"
 #include "runtime/lr_parse.h"
 
 namespace tavo {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "lr/lr.h"
-#include "lr/lr2.h"
+#include "table/lr2.h"
 #include "lr/lr_guard.h"
 #include "lr/lr_mess.h"
 #include "lr/open_util.h"

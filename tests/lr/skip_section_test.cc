@@ -10,8 +10,8 @@
 
 #include "lr/legacy_loader.h"
 #include "lr/lr.h"
-#include "lr/lr2.h"
-#include "lr/lr2_skip.h"
+#include "table/lr2.h"
+#include "table/lr2_skip.h"
 #include "lr/lr_fixture.h"
 #include "lr/lr_guard.h"
 #include "lr/lr_print.h"

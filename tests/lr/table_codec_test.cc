@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "lr/lr.h"
-#include "lr/lr2_codec.h"
-#include "lr/lr2_skip.h"
+#include "table/lr2_codec.h"
+#include "table/lr2_skip.h"
 
 namespace tavo {
 namespace {

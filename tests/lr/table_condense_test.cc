@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "lr/lr2.h"
+#include "table/lr2.h"
 #include "lr/lr_fixture.h"
 #include "lr/lr_guard.h"
 #include "lr/lr_print.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "lr/lr2.h"
+#include "table/lr2.h"
 #include "lr/lr_guard.h"
 #include "lr/table_image.h"
 #include "lr/table_offsets.h"

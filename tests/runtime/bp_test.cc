@@ -47,10 +47,7 @@ struct Stepper {
     bp->bpt_err->cmd = record_error;
     for (int32_t i = 0; i < bp->bpts; ++i) bp->bpt_set[i].isactive = 1;
   }
-  ~Stepper() {
-    lr_parse_free(bp->lp);
-    m_free_area(bp);
-  }
+  ~Stepper() { lr_bp_release(bp); }
   LR_BPT* at(const char* nt) {
     for (int32_t i = 0; i < bp->bpts; ++i) {
       if (std::string(bp->lr->NT[i].name) == nt) return &bp->bpt_set[i];
@@ -215,8 +212,26 @@ TEST(Stepping, WithoutAnErrorProcedureNothingIsRecorded) {
   EXPECT_EQ(bp->lp->errors, 0);
   EXPECT_EQ(bp->lp->parse_tree, nullptr);
   EXPECT_FALSE(rt_test::file_exists(dir.file("EX.ERR")));
-  lr_parse_free(bp->lp);
-  m_free_area(bp);
+  lr_bp_release(bp);
+}
+
+// Records over one table that the caller keeps: each is released with its parse (none when it
+// never started), and the table outlives them all and parses afterwards.
+TEST(Stepping, ReleaseLeavesTheTableToItsOwner) {
+  ScratchDir dir;
+  TablePtr t = rt_test::compile(rt_test::kSumsGrammar);
+  ASSERT_TRUE(t);
+  lr_bp_release(nullptr);
+  lr_bp_release(lr_bp_create(t.get()));
+  for (const char* text : {"1+2;", "1+;", "3;"}) {
+    LR_BP* bp = lr_bp_create(t.get());
+    LR_BPT* b = lr_bp_start(bp, text);
+    while (!b->iseof && !b->iserr) b = lr_bp_next(b);
+    lr_bp_release(bp);
+  }
+  Stepper s(t.get());
+  s.run("1+2;");
+  EXPECT_EQ(s.trace, kSumsTrace);
 }
 
 TEST(Stepping, ReportNamesFromTheTextFileName) {
@@ -242,8 +257,7 @@ TEST(Stepping, ReportNamesFromTheTextFileName) {
     EXPECT_EQ(std::string(bp->lp->parse), r.parse) << "row at line " << r.line;
     std::string err = r.parse.substr(0, r.parse.size() - 4) + ".ERR";
     EXPECT_EQ(std::string(bp->lp->error), err) << "row at line " << r.line;
-    lr_parse_free(bp->lp);
-    m_free_area(bp);
+    lr_bp_release(bp);
   }
 }
 
@@ -336,8 +350,7 @@ TEST(Stepping, DeeplyNestedTextThroughTheStack) {
   LR_BPT* b = lr_bp_start(bp, text.c_str(), text.size());
   EXPECT_TRUE(b->iseof);
   EXPECT_EQ(lr_linearize_tree(bp->lp)->count, 3 * depth + 1);
-  lr_parse_free(bp->lp);
-  m_free_area(bp);
+  lr_bp_release(bp);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "lr/lr.h"
-#include "lr/lr2.h"
+#include "table/lr2.h"
 #include "runtime/lr_parse.h"
 #include "test_files.h"
 #include "test_grammars.h"

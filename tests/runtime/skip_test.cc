@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "lr/lr2_skip.h"
+#include "table/lr2_skip.h"
 #include "runtime_fixture.h"
 
 namespace tavo {

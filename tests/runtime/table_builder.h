@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "lr/lr2.h"
+#include "table/lr2.h"
 #include "support/m.h"
 #include "support/x.h"
 

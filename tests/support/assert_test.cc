@@ -30,6 +30,17 @@ TEST(AssertDeathTest, NamesFileLineAndCondition) {
                            ": assertion failed: 1 \\+ 1 == 3");
 }
 
+TEST(AssertDeathTest, TheMessageFormSaysWhatBroke) {
+  TAVO_NEEDS_ASSERTS();
+  const int line = __LINE__ + 1;
+  auto fail = [] { tavo_assert_msg(2 < 1, "two stays above one"); };
+  EXPECT_DEATH(fail(), "assert_test\\.cc:" + std::to_string(line) +
+                           ": assertion failed: 2 < 1: two stays above one");
+  int evaluated = 0;
+  tavo_assert_msg(++evaluated == 1, "evaluated once");
+  EXPECT_EQ(evaluated, kAssertsOn ? 1 : 0);
+}
+
 // Damaged lists: each row breaks one invariant of the list head or a link, and the operation
 // that relies on it stops there.
 TEST(AssertDeathTest, ListOperationsOnADamagedList) {

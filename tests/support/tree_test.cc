@@ -21,8 +21,16 @@ struct Rec {
   std::string name;
 };
 
-// Checks the red-black rules, the parent and tree links, and returns the in-order keys.
+int32_t by_int_key(const void* a, const void* b) {
+  uint32_t x = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(a));
+  uint32_t y = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(b));
+  return x < y ? -1 : x > y ? 1 : 0;
+}
+
+// Checks the red-black rules, the parent and tree links, and returns the in-order keys; the
+// library's validator must pass the same tree.
 std::vector<uint32_t> check_tree(const XT& tree) {
+  x_tree_check(&tree, by_int_key);
   std::vector<uint32_t> keys;
   if (!tree.td) return keys;
   EXPECT_EQ(tree.td->color, 0u) << "root must be black";
@@ -452,6 +460,43 @@ TEST(TreeWalk, DeepHierarchyDoesNotRecurse) {
   }
   EXPECT_EQ(count, depth);
 }
+
+#ifndef NDEBUG
+void check_damaged(void (*damage)(XT* tree, Xt* n)) {
+  XT tree{};
+  Xt n[5] = {};
+  n[2] = Xt{x_key_int(2), &n[1], &n[3], nullptr, &tree, &n[2], 0};
+  n[1] = Xt{x_key_int(1), nullptr, nullptr, &n[2], &tree, &n[1], 1};
+  n[3] = Xt{x_key_int(3), nullptr, nullptr, &n[2], &tree, &n[3], 1};
+  tree.td = &n[2];
+  x_tree_check(&tree, by_int_key);  // intact
+  damage(&tree, n);
+  x_tree_check(&tree, by_int_key);
+}
+
+// The validator on damaged trees: each row breaks one invariant of the tree 2 (black) with the
+// children 1 and 3 (red), which the row may extend by 4 (red, right of 3); x_tree_check stops on
+// it with the invariant's text.
+TEST(TreeDeathTest, TheValidatorNamesTheBrokenInvariant) {
+  struct Row {
+    const char* says;
+    void (*damage)(XT* tree, Xt* n);  // n[1] to n[4]
+  };
+  const Row rows[] = {
+      {"the root is black", [](XT*, Xt* n) { n[2].color = 1; }},
+      {"a red node has no red child",
+       [](XT* t, Xt* n) {
+         n[3].tr = &n[4];
+         n[4] = Xt{x_key_int(4), nullptr, nullptr, &n[3], t, &n[4], 1};
+       }},
+      {"as many black nodes", [](XT*, Xt* n) { n[1].color = 0; }},
+      {"links back to its parent", [](XT*, Xt* n) { n[3].tu = &n[1]; }},
+      {"names the tree it is in", [](XT*, Xt* n) { n[1].u = nullptr; }},
+      {"strictly ascending keys", [](XT*, Xt* n) { n[1].k = x_key_int(100); }},
+  };
+  for (const Row& row : rows) EXPECT_DEATH(check_damaged(row.damage), row.says);
+}
+#endif
 
 }  // namespace
 }  // namespace tavo

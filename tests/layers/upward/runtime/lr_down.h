@@ -1,5 +1,5 @@
 // A runtime header that includes only what lies below: scripts/layers.sh must accept it.
 #pragma once
 
-#include "lr/lr2.h"
+#include "table/lr2.h"
 #include "runtime/lr_bp.h"

@@ -1,16 +1,16 @@
 // The default white-space skipper, which a loaded table without a SKIP definition names in
-// `LR2::separator` and the parse engine calls (lr/lr2.h).
+// `LR2::separator` and the parse engine calls (table/lr2.h).
 #include <cstdint>
 
-#include "lr/lr2.h"
+#include "table/lr2.h"
 
 namespace tavo {
 
 namespace {
 
-// White space of the default skipper: bytes 8 to 13, 26 and 32 (the engine's lr__blank tests
+// White space of the default skipper: the built-in white space (the engine's lr__blank tests
 // the same bytes before it calls here).
-inline bool lr__blank(unsigned char ch) { return (ch >= 8 && ch <= 13) || ch == 26 || ch == 32; }
+inline bool lr__blank(unsigned char ch) { return lr2_blank(ch); }
 
 }  // namespace
 

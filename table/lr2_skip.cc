@@ -1,5 +1,5 @@
 // The skipper of a SKIP definition (note [skip definition]).
-#include "lr/lr2_skip.h"
+#include "table/lr2_skip.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 // image was just condensed or read from a file, so both give the same records at the same
 // places of their sets.
 
-#include "lr/lr2.h"
+#include "table/lr2.h"
 
 #include <sys/stat.h>
 
@@ -13,13 +13,13 @@
 #include <cstring>
 #include <vector>
 
-#include "lr/lr2_skip.h"
+#include "table/lr2_skip.h"
 
 namespace tavo {
 
 namespace {
 
-constexpr uint32_t kMaxReduceAction = 2;
+constexpr uint32_t kMaxReduceAction = LR2_REDUCE_SUBSTRING;
 constexpr uint32_t kMaxChar = 255;
 
 // One array of the image: `count` records of `size` bytes from set offset `at`.
@@ -228,8 +228,8 @@ bool lr2__vectors(lr2__check& c) {
   for (int64_t i = 0; i < c.S.count; ++i) {
     const LR2_FILE_S s = c.get<LR2_FILE_S>(c.S, i);
     if (s.NT) c.nt_vectors.push_back(s.NT);
-    if (!lr2__vector(c, s.NT, c.A, false) || !lr2__vector(c, s.t[0], c.At, true) ||
-        !lr2__vector(c, s.t[1], c.At, true) || !lr2__vector(c, s.REACTION, c.A, true)) {
+    if (!lr2__vector(c, s.NT, c.A, false) || !lr2__vector(c, s.t[LR2_PRIMARY], c.At, true) ||
+        !lr2__vector(c, s.t[LR2_SECONDARY], c.At, true) || !lr2__vector(c, s.REACTION, c.A, true)) {
       return false;
     }
   }
@@ -452,8 +452,8 @@ void lr2__vectors_native(const lr2__build& b) {
     const LR2_FILE_S f = c.get<LR2_FILE_S>(c.S, i);
     LR2_S& s = b.t->S[i];
     s.NT = b.vector(f.NT, false);
-    s.t[0] = b.vector(f.t[0], true);
-    s.t[1] = b.vector(f.t[1], true);
+    s.t[LR2_PRIMARY] = b.vector(f.t[LR2_PRIMARY], true);
+    s.t[LR2_SECONDARY] = b.vector(f.t[LR2_SECONDARY], true);
     s.REACTION = b.vector(f.REACTION, false);
   }
 }
@@ -622,8 +622,8 @@ void lr_relocate(LR2* lr, intptr_t rl) {
     lr2__shift(s.reduce, rl);
     x_vector_relocate(&s.NT, rl);
     x_vector_relocate(&s.REACTION, rl);
-    x_vector_relocate(&s.t[0], rl);
-    x_vector_relocate(&s.t[1], rl);
+    x_vector_relocate(&s.t[LR2_PRIMARY], rl);
+    x_vector_relocate(&s.t[LR2_SECONDARY], rl);
   }
   for (int32_t i = 0; i < lr->As; ++i) {
     lr2__shift(lr->A[i].rc, rl);

@@ -21,7 +21,7 @@
 
 #include <cstdint>
 
-#include "lr/lr2.h"
+#include "table/lr2.h"
 
 namespace tavo {
 

@@ -24,7 +24,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "lr/lr2_codec.h"
+#include "table/lr2_codec.h"
 #include "support/m.h"
 #include "support/x.h"
 
@@ -41,7 +41,7 @@ struct LR2_NT;
 struct LR2_RX;
 struct LR2_SCAN;
 struct LR2;
-struct LR2_SKIP;  // what a SKIP section says the parser skips (lr/lr2_skip.h)
+struct LR2_SKIP;  // what a SKIP section says the parser skips (table/lr2_skip.h)
 
 // One keyword of a WORDS section: a terminal text of word characters only, which matches only
 // as a whole word and is never a name.
@@ -72,7 +72,7 @@ struct LR_SPACE {
 // position `a`, fills `space`, and returns the first position not skipped.
 using LR2_SEPARATOR = const char* (*)(LR_SPACE* space, const char* a);
 
-// The default skipper (lr/lr2_separator.cc): white space is the bytes 8 to 13, 26 and 32; "/*"
+// The default skipper (table/lr2_separator.cc): white space is the bytes 8 to 13, 26 and 32; "/*"
 // opens a comment that the first "*/" closes (an unclosed one runs to the end of the text). A
 // "/" not directly followed by "*" ends the skip and stays in the text. The loader puts it into
 // `LR2::separator`.
@@ -83,6 +83,32 @@ const char* lr_separator(LR_SPACE* space, const char* a);
 // returns the first position not skipped.
 using LR2_SKIPPER = const char* (*)(const LR2* lr, const char* a, const char* end, int64_t* chars,
                                     int64_t* lines);
+
+// --- The small vocabularies of the records ---
+
+// How a non terminal is reduced (LR2_NT::reduce_action; LR2_RX::kind, which also has
+// LR2_REDUCE_UNKNOWN). The compile's LR_REDUCE_* (lr/lr.h) have the same values.
+inline constexpr int32_t LR2_REDUCE_NODE = 0;       // a node with the nodes of its components
+inline constexpr int32_t LR2_REDUCE_STRING = 1;     // one node that holds the matched text
+inline constexpr int32_t LR2_REDUCE_SUBSTRING = 2;  // no node: part of the enclosing string
+inline constexpr int32_t LR2_REDUCE_UNKNOWN = 3;    // LR2_RX::kind of any other value
+
+// What taking an action does with a repeated non terminal (LR2_A::repeat, LR2_RX::repeat).
+inline constexpr int32_t LR2_REPEAT_NONE = 0;   // an ordinary action
+inline constexpr int32_t LR2_REPEAT_ENTER = 1;  // enters the repetition (starts its list node)
+inline constexpr int32_t LR2_REPEAT_LOOP = 2;   // loops on it (one more item of the list)
+
+// The two terminal tables of a state (LR2_S::t, LR2_S::next, lr2_terminal's `j`): the primary
+// one, and the secondary one that SECONDARY non terminals are matched with.
+inline constexpr int LR2_PRIMARY = 0;
+inline constexpr int LR2_SECONDARY = 1;
+
+// The built-in white space: the bytes 8 to 13, 26 and 32. The default skipper skips them, and a
+// SKIP definition without a white-space part stands for them.
+inline constexpr unsigned char LR2_BLANKS[] = {8, 9, 10, 11, 12, 13, 26, 32};
+inline constexpr bool lr2_blank(unsigned char ch) {
+  return (ch >= 8 && ch <= 13) || ch == 26 || ch == 32;
+}
 
 // --- Results of lr2_open ---
 inline constexpr int32_t LR2_OK = 0;           // loaded
@@ -160,8 +186,9 @@ struct LR2_S {
   LR2_R* reduce;   // the rule the state reduces by; null when none
   XV* NT;          // LR2_A: the state's non-terminal actions in ascending byte order of their
                    // non terminals' names (walked only); null when none
-  XV* t[2];        // LR2_At by ascending character code: [0] primary, [1] secondary terminal
-                   // table; null when the state has no such table
+  XV* t[2];        // LR2_At by ascending character code: [LR2_PRIMARY] primary,
+                   // [LR2_SECONDARY] secondary terminal table; null when the state has no such
+                   // table
   XV* REACTION;    // LR2_A by ascending number of the uncovered state; null when the state
                    // does not reduce (a loaded table may still have a reduce without
                    // reactions or reactions without a reduce: the engine checks both)
@@ -187,7 +214,7 @@ struct LR2_A {
   int32_t k;              // as a reaction: number of the state that must be uncovered (the key
                           // of REACTION vectors); otherwise 0 or a value left by the compile
   unsigned push : 1;      // 1 push a new stack entry when taken; 0 reuse the uncovered entry
-  unsigned repeat : 2;    // 0 ordinary, 1 enters a repeated non terminal, 2 loop on it
+  unsigned repeat : 2;    // LR2_REPEAT_NONE, LR2_REPEAT_ENTER or LR2_REPEAT_LOOP
   unsigned required : 1;  // the compile's reachability mark (1 in every compiled table)
   LR2_RC* rc;             // the rule component passed over; never null, and its nt is set
   LR2_S* to;              // target state; never null
@@ -214,7 +241,7 @@ struct LR2_RC {
   unsigned optional : 1;
   unsigned secondary : 1;
   unsigned collapse : 1;  // bit 6: the nodes made through it give way to their only child in
-                          // the tree views (note [collapse] in lr/lr2_codec.h)
+                          // the tree views (note [collapse] in table/lr2_codec.h)
   LR2_NT* nt;  // the component's non terminal; null for a terminal component
 };
 
@@ -239,8 +266,8 @@ struct LR2_RX {
   int32_t k;             // number of the state that must be uncovered
   uint8_t push;          // LR2_A::push
   uint8_t repeat;        // LR2_A::repeat
-  uint8_t kind;          // the non terminal's reduce_action (0 node, 1 string, 2 substring),
-                         // 3 for an unknown one
+  uint8_t kind;          // the non terminal's reduce_action (LR2_REDUCE_NODE, _STRING,
+                         // _SUBSTRING), LR2_REDUCE_UNKNOWN for any other value
   LR2_A* a;              // the reaction itself
   LR2_S* to;             // a->to
   LR2_RC* node;          // LR2_RCK::rc of the node a reduction makes (name: the rule reduced);
@@ -270,11 +297,11 @@ struct LR2_NT {
   const char* name;       // name (copy); never null
   const char* describe;   // description from DESCRIBE (copy); null when none
   int32_t nts;            // the non terminal's number: its index in LR2::NT
-  int32_t reduce_action;  // 0 normal, 1 string, 2 substring
+  int32_t reduce_action;  // LR2_REDUCE_NODE, LR2_REDUCE_STRING or LR2_REDUCE_SUBSTRING
 };
 
 // --- File form: the LR2_FILE_* records of the image, their layout and the reading and
-// writing of their words are in lr/lr2_codec.h ---
+// writing of their words are in table/lr2_codec.h ---
 
 // --- Operations ---
 
@@ -340,8 +367,8 @@ LR2_RC* lr2_named_rc(M* m, const LR2_RC* rc, const char* k, bool string);
 void lr2_free(LR2* lr);
 
 // Lookups by halving (the vectors are strictly ascending): the terminal action of character
-// `c` in the state's table `j` (0 primary, 1 secondary), and the reaction for the uncovered
-// state number `s`; null when there is none.
+// `c` in the state's table `j` (LR2_PRIMARY or LR2_SECONDARY), and the reaction for the
+// uncovered state number `s`; null when there is none.
 inline LR2_At* lr2_terminal(const LR2_S* S, int j, uint32_t c) {
   return x_vector_get_int<LR2_At>(S->t[j], c);
 }

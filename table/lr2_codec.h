@@ -1,7 +1,7 @@
 // The table file's image (".LRS"): its records, their sizes and field offsets, the bit words of
 // actions, components and white space, and the reading and writing of its 32-bit little-endian
 // words. The condenser (lr/lr_condense.cc, and lr/lr_skip.cc for the SKIP part) writes an image
-// only through these, and the loader (lr/lr2.cc) reads one only through these, so the layout is
+// only through these, and the loader (table/lr2.cc) reads one only through these, so the layout is
 // stated here once.
 //
 // Every place in an image is named by its set offset: the offset from the base of the set that

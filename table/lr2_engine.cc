@@ -10,15 +10,15 @@
 #include <unordered_map>
 #include <vector>
 
-#include "lr/lr2.h"
-#include "lr/lr2_skip.h"
+#include "table/lr2.h"
+#include "table/lr2_skip.h"
 
 namespace tavo {
 
 namespace {
 
-constexpr int32_t kSubstring = 2;
-constexpr int32_t kUnknownKind = 3;
+constexpr int32_t kSubstring = LR2_REDUCE_SUBSTRING;
+constexpr int32_t kUnknownKind = LR2_REDUCE_UNKNOWN;
 constexpr int32_t kMaxScanConfigs = 1 << 16;  // beyond this the scanner stops growing
 constexpr int64_t kMaxScanCells = 1 << 22;    // transitions of the scanner, at most
 constexpr int64_t kMaxScanSteps = 1 << 24;    // steps the exploration may try
@@ -140,7 +140,7 @@ const LR2_S* lr2__numbered(const LR2* lr, int32_t k) {
 
 // Named components by component, name and kind. The list node of a collapsing component has a
 // record of its own, apart from an item named like it (an unnamed rule takes its non
-// terminal's name), since a list never collapses (note [collapse] in lr/lr2_codec.h).
+// terminal's name), since a list never collapses (note [collapse] in table/lr2_codec.h).
 struct lr2__name_key {
   const LR2_RC* rc;
   const char* k;
@@ -199,8 +199,8 @@ void lr2__reactions(LR2* lr, lr2__engine* e, std::vector<std::pair<int32_t, int3
       x.kind = static_cast<uint8_t>(kind >= 0 && kind <= kSubstring ? kind : kUnknownKind);
       if (x.kind < kSubstring) {
         const char* k_name = s.reduce ? s.reduce->rule_name : nullptr;
-        x.node = lr2__named(e, &names, a->rc, k_name, x.kind == 1);
-        if (x.repeat == 1) {
+        x.node = lr2__named(e, &names, a->rc, k_name, x.kind == LR2_REDUCE_STRING);
+        if (x.repeat == LR2_REPEAT_ENTER) {
           LR2_RCK* named = reinterpret_cast<LR2_RCK*>(x.node);
           if (named->list == nullptr) {
             named->list = lr2__named(e, &names, a->rc, nt->name, false, true);
@@ -268,7 +268,7 @@ struct lr2__scanner {
     const LR2_S& s = lr->S[to];
     // The match must end at this byte: the state reduces and has no terminal to go on with.
     if (s.REACTION == nullptr || s.reduce == nullptr) return 0;
-    if (s.t[0] != nullptr && s.t[0]->count > 0) return 0;
+    if (s.t[LR2_PRIMARY] != nullptr && s.t[LR2_PRIMARY]->count > 0) return 0;
     int32_t n = s.reduce->nt;
     if (n < 0 || n > from.depth) return 0;
     int32_t u = from.depth - n;  // entries that stay above the base
@@ -298,7 +298,7 @@ struct lr2__scanner {
     e->scan_next.resize(static_cast<size_t>(lr->classes), 0);
     for (int32_t i = 0; i < lr->Ss; ++i) {
       lr->S[i].scan = 0;
-      if (lr->S[i].t[0] == nullptr) continue;
+      if (lr->S[i].t[LR2_PRIMARY] == nullptr) continue;
       const size_t before = e->scan.size();
       int32_t k = id(i, i, nullptr, 0, 0);
       lr->S[i].scan = k;
@@ -450,6 +450,59 @@ void lr2__dense(LR2* lr, lr2__engine* e, const std::vector<std::pair<int32_t, in
   }
 }
 
+// The promises of the engine form (table/lr2.h) that the parse loop relies on without checking
+// them: it derives them from a validated table, so a failure here is a fault of this file.
+void lr2__check_engine([[maybe_unused]] const LR2* lr, [[maybe_unused]] const lr2__engine* e) {
+#ifndef NDEBUG
+  tavo_assert_msg(lr->classes >= 1 && lr->classes <= 256, "the classes are 1 to 256");
+  tavo_assert_msg(e->cls[0] == 0, "class 0, that of the NUL byte, never matches");
+  const auto Ss = static_cast<size_t>(lr->Ss);
+  for (int32_t i = 0; i < lr->Ss; ++i) {
+    const LR2_S& s = lr->S[i];
+    for (int j : {LR2_PRIMARY, LR2_SECONDARY}) {
+      tavo_assert_msg(s.next[j] >= e->rows.data() &&
+                          s.next[j] + lr->classes <= e->rows.data() + e->rows.size(),
+                      "a terminal row lies inside the rows");
+      for (int32_t c = 0; c < lr->classes; ++c) {
+        tavo_assert_msg(s.next[j][c] >= -1 && s.next[j][c] < lr->Ss,
+                        "a terminal row names a state or -1");
+      }
+      tavo_assert_msg(s.next[j][0] == -1, "no state follows the NUL byte's class");
+    }
+    for (int32_t k = 0; k < s.rxs; ++k) {
+      const LR2_RX& r = s.rx[k];
+      tavo_assert_msg(r.a != nullptr && r.to == r.a->to && r.to != nullptr,
+                      "an engine reaction leads where its reaction leads");
+      tavo_assert_msg(r.from == nullptr || r.from->states == r.k,
+                      "an engine reaction's state has the uncovered number");
+      tavo_assert_msg(k == 0 || static_cast<uint32_t>(s.rx[k - 1].k) < static_cast<uint32_t>(r.k),
+                      "the engine reactions ascend by number (the loader's unsigned order)");
+      tavo_assert_msg(r.kind <= LR2_REDUCE_UNKNOWN, "an engine reaction's reduce kind is known");
+      tavo_assert_msg(r.kind >= LR2_REDUCE_SUBSTRING || r.node != nullptr,
+                      "a reaction that makes a node names it");
+    }
+    if (s.dense != nullptr) {
+      tavo_assert_msg(s.dense_base >= lr->S && s.dense_n >= 0 &&
+                          static_cast<size_t>(s.dense_base - lr->S) + static_cast<size_t>(s.dense_n) <= Ss,
+                      "the dense reactions cover states of the table");
+      for (int32_t k = 0; k < s.dense_n; ++k) {
+        const LR2_RX* r = s.dense[k];
+        tavo_assert_msg(r == nullptr || (r >= s.rx && r < s.rx + s.rxs && r->from == s.dense_base + k),
+                        "a dense reaction is the state's reaction for its place");
+      }
+    }
+    tavo_assert_msg(s.scan >= 0 && static_cast<size_t>(s.scan) < e->scan.size(),
+                    "a state starts a configuration of the scanner or none");
+  }
+  for (const LR2_SCAN& c : e->scan) {
+    tavo_assert_msg(c.depth >= 0 && c.depth <= LR2_SCAN_DEPTH, "a configuration is at most 6 deep");
+  }
+  tavo_assert_msg(e->scan_next.size() % static_cast<size_t>(lr->classes) == 0 &&
+                      e->scan_next.size() / static_cast<size_t>(lr->classes) == e->scan.size(),
+                  "the scanner has a row of classes per configuration");
+#endif
+}
+
 void lr2__build_engine(LR2* lr) {
   // Owned here until it is published: refused memory on the way leaves no engine behind, and
   // the next parse builds it again from the start.
@@ -464,8 +517,8 @@ void lr2__build_engine(LR2* lr) {
   sc.run();
   for (int32_t i = 0; i < lr->Ss; ++i) {
     LR2_S& s = lr->S[i];
-    s.next[0] = e->rows.data() + rows[i].first;
-    s.next[1] = e->rows.data() + rows[i].second;
+    s.next[LR2_PRIMARY] = e->rows.data() + rows[i].first;
+    s.next[LR2_SECONDARY] = e->rows.data() + rows[i].second;
     s.rx = span[i].second ? e->rx.data() + span[i].first : nullptr;
     s.rxs = span[i].second;
     s.reduce_nt = s.reduce != nullptr && s.reduce->nt >= 0 ? s.reduce->nt : -1;
@@ -477,6 +530,7 @@ void lr2__build_engine(LR2* lr) {
   lr->cls = e->cls;
   lr->scan = e->scan.data();
   lr->scan_next = e->scan_next.data();
+  lr2__check_engine(lr, e);
   __atomic_store_n(&lr->engine, static_cast<void*>(owner.release()), __ATOMIC_RELEASE);
 }
 
@@ -512,7 +566,7 @@ void lr2_unprepare(LR2* lr) {
   lr->classes = 0;
   for (int32_t i = 0; i < lr->Ss; ++i) {
     LR2_S& s = lr->S[i];
-    s.next[0] = s.next[1] = nullptr;
+    s.next[LR2_PRIMARY] = s.next[LR2_SECONDARY] = nullptr;
     s.rx = nullptr;
     s.rxs = 0;
     s.dense = nullptr;
