@@ -41,8 +41,9 @@ std::string levels_grammar() {
       ops += "  " + name + " ('" + sym[k % 15] + sym[k / 15 % 15] + sym[k / 225 % 15] + "')\n";
     }
   }
-  g += "  E40 (NUMBER)\n  NUMBER (DIGIT (REPEAT))\n  DIGIT ('0123456789' (CHOICE))\n";
-  g += "  SEMI (';')\n" + ops + " )\n STRING (NUMBER)\n)\n";
+  g += "  E40 (NUMBER)\n      (OPEN E0 CLOSE)\n  NUMBER (DIGIT (REPEAT))\n";
+  g += "  DIGIT ('0123456789' (CHOICE))\n  OPEN ('(')\n  CLOSE (')')\n  SEMI (';')\n" + ops;
+  g += " )\n STRING (NUMBER)\n)\n";
   return g;
 }
 
