@@ -77,8 +77,10 @@ struct TAVO_SERVE {
   std::string self;  // the program, for the workers
   std::string dot;   // the Graphviz program, empty when there is none
   std::set<std::string> hosts;  // the Host header values a request may carry
-  std::mutex lock;              // guards `workers`
+  bool any_host = false;        // listening on every address: any Host header is taken
+  std::mutex lock;              // guards `workers` and `running`
   std::set<pid_t> workers;      // the running workers' process groups
+  int running = 0;              // changes being worked on (at most TAVO_SERVE_WORKERS_MAX)
 };
 
 std::string tavo__dump(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
@@ -156,9 +158,10 @@ bool tavo__pump(int fd_in, const std::string& in, int fd_out, std::string* out, 
   return false;
 }
 
-// Starts `argv` with pipes on its standard input and output, in a process group of its own, with
-// every signal at its default and none blocked. Result: the process, or -1.
-pid_t tavo__spawn(const std::vector<std::string>& args, int* to, int* from) {
+// Starts `argv` with pipes on its standard input and output, with every signal at its default
+// and none blocked; with `own_group` in a process group of its own (a worker), else in the
+// caller's (the Graphviz program, which then ends with its worker). Result: the process, or -1.
+pid_t tavo__spawn(const std::vector<std::string>& args, bool own_group, int* to, int* from) {
   int in[2], out[2];
   if (pipe2(in, O_CLOEXEC) != 0) return -1;
   if (pipe2(out, O_CLOEXEC) != 0) {
@@ -179,7 +182,7 @@ pid_t tavo__spawn(const std::vector<std::string>& args, int* to, int* from) {
   posix_spawnattr_setsigdefault(&at, &all);
   posix_spawnattr_setpgroup(&at, 0);
   posix_spawnattr_setflags(&at, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
-                                    POSIX_SPAWN_SETPGROUP);
+                                    (own_group ? POSIX_SPAWN_SETPGROUP : 0));
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -199,13 +202,14 @@ pid_t tavo__spawn(const std::vector<std::string>& args, int* to, int* from) {
   return pid;
 }
 
-// Ends the process group `pid` (when `kill_it`) and collects the process; its wait status.
-int tavo__reap(pid_t pid, bool kill_it) {
-  if (kill_it) (void)kill(-pid, SIGKILL);
+// Ends the process `pid` (its process group with `group`) when `kill_it`, and collects it; its
+// wait status.
+int tavo__reap(pid_t pid, bool group, bool kill_it) {
+  if (kill_it) (void)kill(group ? -pid : pid, SIGKILL);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  if (!kill_it) (void)kill(-pid, SIGKILL);  // whatever the worker left running in its group
+  if (group && !kill_it) (void)kill(-pid, SIGKILL);  // whatever the worker left in its group
   return status;
 }
 
@@ -213,7 +217,7 @@ int tavo__reap(pid_t pid, bool kill_it) {
 // it cannot be had.
 std::string tavo__svg(const std::string& dot, const std::string& digraph, std::string* note) {
   int to = -1, from = -1;
-  pid_t pid = tavo__spawn({dot, "-Tsvg"}, &to, &from);
+  pid_t pid = tavo__spawn({dot, "-Tsvg"}, false, &to, &from);
   if (pid < 0) {
     *note = "Graphviz's dot program could not be started.";
     return "";
@@ -222,7 +226,7 @@ std::string tavo__svg(const std::string& dot, const std::string& digraph, std::s
   bool done = tavo__pump(to, digraph, from, &svg, TAVO_SERVE_SVG_MAX,
                          std::chrono::steady_clock::now() + std::chrono::hours(1));
   close(from);
-  int status = tavo__reap(pid, !done);
+  int status = tavo__reap(pid, false, !done);
   if (!done || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || svg.empty()) {
     *note = "Graphviz's dot program could not draw the state machine.";
     return "";
@@ -392,14 +396,26 @@ int tavo__worker(const char* mb) {
 // The answer of a change that the worker did not give: {"failed": why}.
 std::string tavo__failed(const std::string& why) { return tavo__dump(json{{"failed", why}}); }
 
+std::string tavo__work_in_worker(TAVO_SERVE* s, const std::string& grammar,
+                                 const std::string& text);
+
 // One change of the page, in a worker under the budgets.
 std::string tavo__run(TAVO_SERVE* s, const std::string& grammar, const std::string& text) {
   {
     std::lock_guard<std::mutex> hold(s->lock);
-    if (s->workers.size() >= TAVO_SERVE_WORKERS_MAX) {
+    if (s->running >= TAVO_SERVE_WORKERS_MAX) {
       return tavo__failed("The server is busy with other compiles; the next change tries again.");
     }
+    ++s->running;
   }
+  std::string answer = tavo__work_in_worker(s, grammar, text);
+  std::lock_guard<std::mutex> hold(s->lock);
+  --s->running;
+  return answer;
+}
+
+std::string tavo__work_in_worker(TAVO_SERVE* s, const std::string& grammar,
+                                 const std::string& text) {
   std::string name = s->grammar_file.empty() ? "GRAMMAR" : s->grammar_file;
   size_t slash = name.rfind('/');
   if (slash != std::string::npos) name.erase(0, slash + 1);
@@ -407,7 +423,8 @@ std::string tavo__run(TAVO_SERVE* s, const std::string& grammar, const std::stri
   if (dot != std::string::npos) name.resize(dot);
   std::string request = tavo__dump(json{{"grammar", grammar}, {"text", text}, {"name", name}});
   int to = -1, from = -1;
-  pid_t pid = tavo__spawn({s->self, "serve", "--worker", std::to_string(s->memory_mb)}, &to, &from);
+  pid_t pid = tavo__spawn({s->self, "serve", "--worker", std::to_string(s->memory_mb)}, true, &to,
+                          &from);
   if (pid < 0) return tavo__failed("The compile could not be started (no process could be made).");
   {
     std::lock_guard<std::mutex> hold(s->lock);
@@ -417,7 +434,7 @@ std::string tavo__run(TAVO_SERVE* s, const std::string& grammar, const std::stri
   bool done = tavo__pump(to, request, from, &answer, TAVO_SERVE_ANSWER_MAX,
                          std::chrono::steady_clock::now() + std::chrono::seconds(s->seconds));
   close(from);
-  int status = tavo__reap(pid, !done);
+  int status = tavo__reap(pid, true, !done);
   {
     std::lock_guard<std::mutex> hold(s->lock);
     s->workers.erase(pid);
@@ -494,7 +511,7 @@ void tavo__json(httplib::Response& res, int status, const std::string& body) {
 // page (a browser asks before it sends JSON to another site, and the server never agrees).
 bool tavo__allowed(TAVO_SERVE* s, const httplib::Request& req, httplib::Response& res) {
   std::string host = req.get_header_value("Host");
-  if (s->hosts.count(host) == 0) {
+  if (!s->any_host && s->hosts.count(host) == 0) {
     tavo__json(res, 403, tavo__failed("This server answers requests for its own address only."));
     return false;
   }
@@ -810,6 +827,7 @@ int tavo_serve_main(int ac, char** av) {
   std::string shown = s.host.find(':') != std::string::npos ? "[" + s.host + "]" : s.host;
   std::string p = ":" + std::to_string(port);
   s.hosts = {"127.0.0.1" + p, "localhost" + p, "[::1]" + p, shown + p};
+  s.any_host = s.host == "0.0.0.0" || s.host == "::";
   if (host_given && s.host != "127.0.0.1" && s.host != "localhost" && s.host != "::1") {
     std::fprintf(stderr,
                  "tavo serve: listening on %s, not on the loopback interface only: whoever reaches "
