@@ -29,9 +29,7 @@
 #include "support/u.h"
 #include "lr/lr_dot.h"
 #include "driver/tavo_talk.h"
-#ifdef TAVO_SERVE_BUILT
 #include "driver/tavo_serve.h"
-#endif
 
 namespace tavo {
 
@@ -644,26 +642,12 @@ void tavo__catch_write_signals() {
   for (int sig : {SIGPIPE, SIGXFSZ}) (void)sigaction(sig, &a, nullptr);
 }
 
-// `tavo serve ...` (driver/tavo_serve.h): the grammar playground, in a build that has it.
-int tavo__serve(int ac, char** av) {
-#ifdef TAVO_SERVE_BUILT
-  return tavo_serve_main(ac, av);
-#else
-  (void)ac;
-  (void)av;
-  std::fputs("tavo: this build has no 'serve': it needs cpp-httplib and nlohmann-json when it is "
-             "configured (Debian: libcpp-httplib-dev nlohmann-json3-dev)\n",
-             stderr);
-  return TAVO_EXIT_BAD_NAME;
-#endif
-}
-
 int tavo__main(int ac, char** av) {
   if (ac < 2) {
     std::fputs(tavo__usage, stdout);
     return TAVO_EXIT_OK;
   }
-  if (std::strcmp(av[1], "serve") == 0) return tavo__serve(ac - 1, av + 1);
+  if (std::strcmp(av[1], "serve") == 0) return tavo_serve_main(ac - 1, av + 1);  // the playground
   TAVO_OPTIONS o;
   int first = 1;
   int code = tavo__options(ac, av, &o, &first);

@@ -12,6 +12,8 @@
 // and the out-of-memory path ends the process it runs in.
 #include "driver/tavo_serve.h"
 
+#ifdef TAVO_SERVE_BUILT
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -861,3 +863,24 @@ int tavo_serve_main(int ac, char** av) {
 }
 
 }  // namespace tavo
+
+#else  // a build without the server's libraries (note [serve build] in CMakeLists.txt)
+
+#include <cstdio>
+
+#include "driver/tavo.h"
+
+namespace tavo {
+
+bool tavo_serve_built() { return false; }
+
+int tavo_serve_main(int, char**) {
+  std::fputs("tavo: this build has no 'serve': it needs cpp-httplib and nlohmann-json when it is "
+             "configured (Debian: libcpp-httplib-dev nlohmann-json3-dev)\n",
+             stderr);
+  return TAVO_EXIT_BAD_NAME;
+}
+
+}  // namespace tavo
+
+#endif

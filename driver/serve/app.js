@@ -176,7 +176,7 @@ function showMachine(r) {
     pictureUrl = URL.createObjectURL(new Blob([r.picture], { type: 'image/svg+xml' }));
     img.src = pictureUrl;
     img.hidden = false;
-    $('machine-note').textContent = r.states + ' states';
+    $('machine-note').textContent = r.states + ' states (a click on the picture shows it at full size)';
   } else {
     img.hidden = true;
     img.removeAttribute('src');
@@ -270,6 +270,7 @@ async function start() {
   $('save').addEventListener('click', save);
   $('show-tree').addEventListener('click', () => tab(true));
   $('show-machine').addEventListener('click', () => tab(false));
+  $('machine').addEventListener('click', () => $('machine').classList.toggle('full'));
   document.addEventListener('keydown', (ev) => {
     if ((ev.ctrlKey || ev.metaKey) && ev.key === 's') { ev.preventDefault(); if (!$('save').disabled) save(); }
   });

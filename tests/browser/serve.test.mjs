@@ -153,7 +153,7 @@ test('the playground page', { timeout: 240000 }, async (t) => {
       const img = document.querySelector('#machine');
       return !img.hidden && img.complete && img.naturalWidth > 0;
     });
-    assert.match(await page.$eval('#machine-note', (e) => e.textContent), /^\d+ states$/);
+    assert.match(await page.$eval('#machine-note', (e) => e.textContent), /^\d+ states/);
     await page.click('#show-tree');
   });
 
