@@ -15,6 +15,7 @@
 #ifdef TAVO_SERVE_BUILT
 
 #include <fcntl.h>
+#include <httplib.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
@@ -30,13 +31,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <httplib.h>
-#include <nlohmann/json.hpp>
 
 #include "driver/tavo.h"
 #include "driver/tavo_talk.h"
@@ -72,12 +71,12 @@ constexpr int TAVO_SERVE_WORKERS_MAX = 4;
 struct TAVO_SERVE {
   std::string host = "127.0.0.1";
   int port = 8080;
-  size_t memory_mb = 512;  // the library's memory budget of one worker
-  int seconds = 10;        // the time budget of one worker
+  size_t memory_mb = 512;    // the library's memory budget of one worker
+  int seconds = 10;          // the time budget of one worker
   std::string grammar_file;  // the named files; empty when not named
   std::string text_file;
-  std::string self;  // the program, for the workers
-  std::string dot;   // the Graphviz program, empty when there is none
+  std::string self;             // the program, for the workers
+  std::string dot;              // the Graphviz program, empty when there is none
   std::set<std::string> hosts;  // the Host header values a request may carry
   bool any_host = false;        // listening on every address: any Host header is taken
   std::mutex lock;              // guards `workers` and `running`
@@ -85,7 +84,9 @@ struct TAVO_SERVE {
   int running = 0;              // changes being worked on (at most TAVO_SERVE_WORKERS_MAX)
 };
 
-std::string tavo__dump(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+std::string tavo__dump(const json& j) {
+  return j.dump(-1, ' ', false, json::error_handler_t::replace);
+}
 
 bool tavo__digits(const char* s, long min, long max, long* out) {
   if (s == nullptr || *s == 0) return false;
@@ -245,9 +246,12 @@ json tavo__messages(LR* lr) {
     long line = 0;
     if (at < m.size() && m[at] == ':') {
       size_t d = at + 1;
-      while (d < m.size() && m[d] >= '0' && m[d] <= '9' && d - at < 10) line = line * 10 + (m[d++] - '0');
-      if (d > at + 1 && d < m.size() && m[d] == ':') at = d;
-      else line = 0;
+      while (d < m.size() && m[d] >= '0' && m[d] <= '9' && d - at < 10)
+        line = line * 10 + (m[d++] - '0');
+      if (d > at + 1 && d < m.size() && m[d] == ':')
+        at = d;
+      else
+        line = 0;
     }
     std::string rest = m.substr(std::min(at + 1, m.size()));
     while (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
@@ -260,9 +264,13 @@ json tavo__messages(LR* lr) {
     }
     int number = 0;
     size_t d = 0;
-    while (d < rest.size() && d < 4 && rest[d] >= '0' && rest[d] <= '9') number = number * 10 + (rest[d++] - '0');
+    while (d < rest.size() && d < 4 && rest[d] >= '0' && rest[d] <= '9')
+      number = number * 10 + (rest[d++] - '0');
     while (!rest.empty() && rest.back() == '\n') rest.pop_back();
-    list.push_back({{"line", line}, {"column", 0}, {"severity", severity}, {"number", number},
+    list.push_back({{"line", line},
+                    {"column", 0},
+                    {"severity", severity},
+                    {"number", number},
                     {"message", rest}});
   }
   return list;
@@ -307,7 +315,8 @@ json tavo__tree(const Tree& tree, std::string_view text, bool* cut) {
     if (text[i] == '\n') starts.push_back(i + 1);
   auto offset = [&](int64_t line, int64_t column) -> size_t {
     if (line < 1 || static_cast<size_t>(line) > starts.size() || column < 1) return text.size();
-    return std::min(text.size(), starts[static_cast<size_t>(line - 1)] + static_cast<size_t>(column - 1));
+    return std::min(text.size(),
+                    starts[static_cast<size_t>(line - 1)] + static_cast<size_t>(column - 1));
   };
   json list = json::array();
   std::vector<size_t> path;  // the open nodes: index in `list` (their depths rise by one)
@@ -344,8 +353,8 @@ json tavo__tree(const Tree& tree, std::string_view text, bool* cut) {
     size_t from = offset(n.line(), n.column());
     size_t to = n.is_string() ? std::min(text.size(), from + n.text().size()) : from;
     if (!ends.empty()) ends.back() = std::max(ends.back(), to);
-    json node = {{"depth", d},        {"name", n.name()},     {"line", n.line()},
-                 {"column", n.column()}, {"from", u[from]}, {"to", u[to]}};
+    json node = {{"depth", d},           {"name", n.name()}, {"line", n.line()},
+                 {"column", n.column()}, {"from", u[from]},  {"to", u[to]}};
     if (n.is_string()) node["text"] = n.text();
     path.push_back(list.size());
     ends.push_back(to);
@@ -368,7 +377,7 @@ int32_t tavo__states(LR* lr) {
 int tavo__worker(const char* mb) {
   long limit = 0;
   if (!tavo__digits(mb, 1, 1 << 20, &limit)) return TAVO_EXIT_BAD_NAME;
-  int out = dup(1);
+  int out = fcntl(1, F_DUPFD_CLOEXEC, 3);  // not inherited by the Graphviz program
   int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (out < 0 || null < 0 || dup2(null, 1) < 0) return TAVO_EXIT_NOT_FOUND;
   close(null);
@@ -425,8 +434,8 @@ std::string tavo__work_in_worker(TAVO_SERVE* s, const std::string& grammar,
   if (dot != std::string::npos) name.resize(dot);
   std::string request = tavo__dump(json{{"grammar", grammar}, {"text", text}, {"name", name}});
   int to = -1, from = -1;
-  pid_t pid = tavo__spawn({s->self, "serve", "--worker", std::to_string(s->memory_mb)}, true, &to,
-                          &from);
+  pid_t pid =
+      tavo__spawn({s->self, "serve", "--worker", std::to_string(s->memory_mb)}, true, &to, &from);
   if (pid < 0) return tavo__failed("The compile could not be started (no process could be made).");
   {
     std::lock_guard<std::mutex> hold(s->lock);
@@ -520,8 +529,7 @@ bool tavo__allowed(TAVO_SERVE* s, const httplib::Request& req, httplib::Response
   if (req.method == "POST") {
     std::string type = req.get_header_value("Content-Type");
     std::string origin = req.get_header_value("Origin");
-    if (type.rfind("application/json", 0) != 0 ||
-        (!origin.empty() && origin != "http://" + host)) {
+    if (type.rfind("application/json", 0) != 0 || (!origin.empty() && origin != "http://" + host)) {
       tavo__json(res, 403, tavo__failed("Requests come from the playground's own page only."));
       return false;
     }
@@ -579,9 +587,9 @@ void tavo__routes(httplib::Server& srv, TAVO_SERVE* s) {
     }
     std::string g = j["grammar"], t = j["text"];
     if (g.size() > TAVO_SERVE_TEXT_MAX || t.size() > TAVO_SERVE_TEXT_MAX) {
-      tavo__json(res, 413, tavo__failed("The grammar and the text may have " +
-                                        std::to_string(TAVO_SERVE_TEXT_MAX >> 20) +
-                                        " MiB each at most."));
+      tavo__json(res, 413,
+                 tavo__failed("The grammar and the text may have " +
+                              std::to_string(TAVO_SERVE_TEXT_MAX >> 20) + " MiB each at most."));
       return;
     }
     tavo__json(res, 200, tavo__run(s, g, t));
@@ -615,9 +623,10 @@ void tavo__routes(httplib::Server& srv, TAVO_SERVE* s) {
 
 int tavo__serve_line(const std::string& why) {
   std::fprintf(stderr, "tavo serve: %s\n", why.c_str());
-  std::fputs("Usage: tavo serve [--port N] [--host H] [--memory MB] [--seconds S] "
-             "[GRAMMAR.GR [TEXT]]\n",
-             stderr);
+  std::fputs(
+      "Usage: tavo serve [--port N] [--host H] [--memory MB] [--seconds S] "
+      "[GRAMMAR.GR [TEXT]]\n",
+      stderr);
   return TAVO_EXIT_BAD_NAME;
 }
 
@@ -633,12 +642,15 @@ std::string tavo_serve_work(std::string_view request, const std::string& dot) {
   }
   const std::string& grammar = j["grammar"].get_ref<const std::string&>();
   const std::string& text = j["text"].get_ref<const std::string&>();
-  std::string name = j.value("name", json("GRAMMAR")).is_string() ? j.value("name", "GRAMMAR")
-                                                                   : "GRAMMAR";
+  std::string name =
+      j.value("name", json("GRAMMAR")).is_string() ? j.value("name", "GRAMMAR") : "GRAMMAR";
   json r = json::object();
   if (grammar.find('\0') != std::string::npos || name.find('\0') != std::string::npos) {
-    r["messages"] = json::array({{{"line", 0}, {"column", 0}, {"severity", "error"},
-                                  {"number", 0}, {"message", "the grammar holds a NUL byte"}}});
+    r["messages"] = json::array({{{"line", 0},
+                                  {"column", 0},
+                                  {"severity", "error"},
+                                  {"number", 0},
+                                  {"message", "the grammar holds a NUL byte"}}});
     r["compiled"] = false;
     return tavo__dump(r);
   }
@@ -690,8 +702,8 @@ std::string tavo_serve_work(std::string_view request, const std::string& dot) {
   o.name = name;
   Table::Result t = Table::compile(grammar, o);
   if (!t) {
-    r["messages"].push_back({{"line", 0}, {"column", 0}, {"severity", "error"}, {"number", 0},
-                             {"message", t.error}});
+    r["messages"].push_back(
+        {{"line", 0}, {"column", 0}, {"severity", "error"}, {"number", 0}, {"message", t.error}});
     return tavo__dump(r);
   }
   r["compiled"] = true;
@@ -702,8 +714,8 @@ std::string tavo_serve_work(std::string_view request, const std::string& dot) {
     bool cut = false;
     r["tree"] = tavo__tree(tree, tree.text(), &cut);
     if (cut) {
-      r["tree_note"] = "The tree is shown up to its first " + std::to_string(TAVO_SERVE_NODES_MAX) +
-                       " nodes.";
+      r["tree_note"] =
+          "The tree is shown up to its first " + std::to_string(TAVO_SERVE_NODES_MAX) + " nodes.";
     }
   } else {
     const ParseError& e = tree.error();
@@ -712,7 +724,9 @@ std::string tavo_serve_work(std::string_view request, const std::string& dot) {
     size_t end = at;
     if (end < tree.text().size() && tree.text()[end] != '\n') {
       ++end;
-      while (end < tree.text().size() && (static_cast<unsigned char>(tree.text()[end]) & 0xC0) == 0x80) ++end;
+      while (end < tree.text().size() &&
+             (static_cast<unsigned char>(tree.text()[end]) & 0xC0) == 0x80)
+        ++end;
     }
     r["errors"].push_back({{"line", e.line},
                            {"column", e.column},
@@ -753,17 +767,20 @@ int tavo_serve_main(int ac, char** av) {
     } else if (!files.empty() || a == "-" || a[0] != '-') {
       files.push_back(a);
     } else if (value("--port", &v)) {
-      if (!tavo__digits(v.c_str(), 0, 65535, &n)) return tavo__serve_line("--port takes 0 to 65535");
+      if (!tavo__digits(v.c_str(), 0, 65535, &n))
+        return tavo__serve_line("--port takes 0 to 65535");
       s.port = static_cast<int>(n);
     } else if (value("--host", &v)) {
       if (v.empty()) return tavo__serve_line("--host takes an address");
       s.host = v;
       host_given = true;
     } else if (value("--memory", &v)) {
-      if (!tavo__digits(v.c_str(), 16, 1 << 20, &n)) return tavo__serve_line("--memory takes 16 to 1048576 (MiB)");
+      if (!tavo__digits(v.c_str(), 16, 1 << 20, &n))
+        return tavo__serve_line("--memory takes 16 to 1048576 (MiB)");
       s.memory_mb = static_cast<size_t>(n);
     } else if (value("--seconds", &v)) {
-      if (!tavo__digits(v.c_str(), 1, 86400, &n)) return tavo__serve_line("--seconds takes 1 to 86400");
+      if (!tavo__digits(v.c_str(), 1, 86400, &n))
+        return tavo__serve_line("--seconds takes 1 to 86400");
       s.seconds = static_cast<int>(n);
     } else {
       return tavo__serve_line("unknown option '" + a + "'");
@@ -774,13 +791,17 @@ int tavo_serve_main(int ac, char** av) {
     const std::string& g = files[0];
     size_t dot = g.rfind('.');
     size_t slash = g.rfind('/');
-    std::string ext = dot == std::string::npos || dot == 0 || (slash != std::string::npos && dot < slash) ? "" : g.substr(dot);
+    std::string ext =
+        dot == std::string::npos || dot == 0 || (slash != std::string::npos && dot < slash)
+            ? ""
+            : g.substr(dot);
     if (ext.size() != 3 || (ext[1] | 0x20) != 'g' || (ext[2] | 0x20) != 'r') {
       return tavo__serve_line(g + " should be a grammar (.GR)");
     }
     s.grammar_file = g;
     if (files.size() == 2) s.text_file = files[1];
-    if (s.text_file == s.grammar_file) return tavo__serve_line("the grammar and the text are one file");
+    if (s.text_file == s.grammar_file)
+      return tavo__serve_line("the grammar and the text are one file");
   }
   for (const std::string* f : {&s.grammar_file, &s.text_file}) {
     std::string content, why;
@@ -803,9 +824,10 @@ int tavo_serve_main(int ac, char** av) {
   s.self.assign(self, static_cast<size_t>(n));
   s.dot = tavo__on_path("dot");
   if (s.dot.empty()) {
-    std::fputs("tavo serve: Graphviz's dot program is not on the PATH: the page draws no state "
-               "machine\n",
-               stderr);
+    std::fputs(
+        "tavo serve: Graphviz's dot program is not on the PATH: the page draws no state "
+        "machine\n",
+        stderr);
   } else {
     setenv("TAVO_SERVE_DOT", s.dot.c_str(), 1);
   }
@@ -820,7 +842,8 @@ int tavo_serve_main(int ac, char** av) {
   httplib::Server srv;
   tavo__routes(srv, &s);
   int port = s.port;
-  bool bound = port == 0 ? (port = srv.bind_to_any_port(s.host)) > 0 : srv.bind_to_port(s.host, port);
+  bool bound =
+      port == 0 ? (port = srv.bind_to_any_port(s.host)) > 0 : srv.bind_to_port(s.host, port);
   if (!bound) {
     std::fprintf(stderr, "tavo serve: cannot listen on %s port %d (in use, or no such address)\n",
                  s.host.c_str(), s.port);
@@ -875,9 +898,10 @@ namespace tavo {
 bool tavo_serve_built() { return false; }
 
 int tavo_serve_main(int, char**) {
-  std::fputs("tavo: this build has no 'serve': it needs cpp-httplib and nlohmann-json when it is "
-             "configured (Debian: libcpp-httplib-dev nlohmann-json3-dev)\n",
-             stderr);
+  std::fputs(
+      "tavo: this build has no 'serve': it needs cpp-httplib and nlohmann-json when it is "
+      "configured (Debian: libcpp-httplib-dev nlohmann-json3-dev)\n",
+      stderr);
   return TAVO_EXIT_BAD_NAME;
 }
 

@@ -1,18 +1,16 @@
 // `tavo serve`, the grammar playground, through its JSON interface: the real program on a free
 // loopback port in a private directory, asked as the page asks.
+#include <gtest/gtest.h>
+#include <httplib.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <httplib.h>
 
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "e2e/e2e_util.h"
 
