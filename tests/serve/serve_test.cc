@@ -1,5 +1,6 @@
 // `tavo serve`, the grammar playground, through its JSON interface: the real program on a free
 // loopback port in a private directory, asked as the page asks.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <signal.h>
@@ -8,6 +9,7 @@
 
 #include <chrono>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,6 +74,7 @@ class Server {
   }
   ~Server() { (void)stop(); }
   int port() const { return port_; }
+  pid_t pid() const { return pid_; }
   // Ends the server as Ctrl+C would; its exit code, or -1 when it does not end in time.
   int stop() {
     if (pid_ <= 0) return -1;
@@ -184,6 +187,55 @@ TEST(Serve, BudgetsEndARunawayCompile) {
     r = s.post("/api/run", {{"grammar", kCalc}, {"text", "2;"}});
     EXPECT_TRUE(r["parsed"]) << r.dump();
     EXPECT_EQ(s.stop(), 0);
+  }
+  EXPECT_TRUE(files_in(t.path()).empty());
+}
+
+// The processes whose parent is `pid`, from /proc.
+std::vector<pid_t> children_of(pid_t pid) {
+  std::vector<pid_t> found;
+  DIR* d = ::opendir("/proc");
+  if (d == nullptr) return found;
+  while (dirent* e = ::readdir(d)) {
+    if (e->d_name[0] < '1' || e->d_name[0] > '9') continue;
+    std::string stat = read_file(std::string("/proc/") + e->d_name + "/stat");
+    size_t end = stat.rfind(')');
+    if (end == std::string::npos) continue;
+    std::istringstream rest(stat.substr(end + 1));
+    char state = 0;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    if (parent == pid) found.push_back(static_cast<pid_t>(std::atol(e->d_name)));
+  }
+  ::closedir(d);
+  return found;
+}
+
+// Ended while a compile runs, the server ends its worker with it and leaves nothing behind.
+TEST(Serve, EndsWithItsWorkers) {
+  TempDir t;
+  Server s(t.path(), {"--memory", "100000", "--seconds", "120"});
+  ASSERT_GT(s.port(), 0);
+  std::thread change([&s] {
+    (void)s.post("/api/run", {{"grammar", levels_grammar()}, {"text", ""}});
+  });
+  std::vector<pid_t> workers;
+  for (int i = 0; i < 100 && workers.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    workers = children_of(s.pid());
+  }
+  if (workers.empty()) {
+    (void)s.stop();
+    change.join();
+    FAIL() << "no worker seen";
+  }
+  auto began = std::chrono::steady_clock::now();
+  EXPECT_EQ(s.stop(), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
+  change.join();
+  for (pid_t w : workers) {
+    std::string stat = read_file("/proc/" + std::to_string(w) + "/stat");
+    EXPECT_TRUE(stat.empty() || stat.find(") Z") != std::string::npos) << stat;
   }
   EXPECT_TRUE(files_in(t.path()).empty());
 }
