@@ -870,15 +870,19 @@ int tavo_serve_main(int ac, char** av) {
     std::lock_guard<std::mutex> hold(s.lock);
     for (pid_t w : s.workers) (void)kill(-w, SIGKILL);
   };
-  std::thread waiter([&srv, &ends, &told, &end_workers] {
+  std::atomic<bool> over{false};  // the server's loop has returned
+  std::thread waiter([&srv, &ends, &told, &over, &end_workers] {
     int sig = 0;
     while (sigwait(&ends, &sig) != 0) {
     }
     told = true;
+    // A signal right at the start waits for the loop to run, which a stop before it would miss.
+    while (!srv.is_running() && !over) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     srv.stop();
     end_workers();  // their requests then answer at once and the server's threads can end
   });
   srv.listen_after_bind();
+  over = true;
   if (!told) pthread_kill(waiter.native_handle(), SIGTERM);  // the server ended of itself
   waiter.join();
   end_workers();
