@@ -74,6 +74,9 @@ const char* const tavo__help =
     "  -j, --jobs=N       parse N texts at once (default 1, 0 = one per processor); the\n"
     "                     output is the same in any case\n"
     "\n"
+    "tavo serve [--port N] [--host H] [GRAMMAR.GR [TEXT]] starts the grammar playground, a\n"
+    "page on http://127.0.0.1:8080/ that compiles and parses as you type (README.md).\n"
+    "\n"
     "Exit codes: 0 done; 1 a text was rejected (--check, --tree); 12 a file cannot be read or\n"
     "written; 14 texts were named but the compile failed; 16 a bad command line.\n";
 const char* const tavo__no_stdout = "Fatal error: standard output cannot be written\n";
