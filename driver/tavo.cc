@@ -29,6 +29,7 @@
 #include "support/u.h"
 #include "lr/lr_dot.h"
 #include "driver/tavo_talk.h"
+#include "driver/tavo_serve.h"
 
 namespace tavo {
 
@@ -74,6 +75,9 @@ const char* const tavo__help =
     "                     output is the same in any case\n"
     "      --max-errors=N with --check or --tree, report up to N errors of a text (default\n"
     "                     1; 0 = all): the parse skips what does not fit and goes on\n"
+    "\n"
+    "tavo serve [--port N] [--host H] [GRAMMAR.GR [TEXT]] starts the grammar playground, a\n"
+    "page on http://127.0.0.1:8080/ that compiles and parses as you type (README.md).\n"
     "\n"
     "tavo serve [--port N] [--host H] [GRAMMAR.GR [TEXT]] starts the grammar playground, a\n"
     "page on http://127.0.0.1:8080/ that compiles and parses as you type (README.md).\n"
@@ -679,6 +683,7 @@ int tavo__main(int ac, char** av) {
     std::fputs(tavo__usage, stdout);
     return TAVO_EXIT_OK;
   }
+  if (std::strcmp(av[1], "serve") == 0) return tavo_serve_main(ac - 1, av + 1);  // the playground
   TAVO_OPTIONS o;
   int first = 1;
   int code = tavo__options(ac, av, &o, &first);

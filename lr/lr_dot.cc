@@ -191,7 +191,11 @@ char* lr_dot_file(LR* lr) {
 int32_t lr_dot(LR* lr, const char* file) {
   U_OUT o;
   if (u_out_open(&o, file, false) != 0) return 2;
-  FILE* f = o.f;
+  lr_dot_print(lr, o.f);
+  return u_out_close(&o);
+}
+
+void lr_dot_print(LR* lr, FILE* f) {
   std::fputs("digraph \"", f);
   std::fputs(lr__dot_text(lr->name).c_str(), f);
   std::fputs("\" {\n  rankdir=LR;\n  node [shape=box, fontname=\"monospace\"];\n", f);
@@ -199,7 +203,6 @@ int32_t lr_dot(LR* lr, const char* file) {
   for (LR_S* s : x_list_items<LR_S>(&lr->STATE)) lr__dot_state(lr, s, f);
   for (LR_S* s : x_list_items<LR_S>(&lr->STATE)) lr__dot_edges(s, f);
   std::fputs("}\n", f);
-  return u_out_close(&o);
 }
 
 }  // namespace tavo

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "lr/lr.h"
 
@@ -18,5 +19,8 @@ char* lr_dot_file(LR* lr);
 // pruning are left out) to `file`, replacing the file as a whole. Result 0, or 2 when the file
 // cannot be written (nothing is left behind).
 [[nodiscard]] int32_t lr_dot(LR* lr, const char* file);
+
+// The same digraph printed to the open stream `f` (the server's picture, kept in memory).
+void lr_dot_print(LR* lr, FILE* f);
 
 }  // namespace tavo
