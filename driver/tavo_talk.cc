@@ -819,42 +819,6 @@ const char* tavo_out_dir_ready(const char* dir) {
   return absolute.c_str();
 }
 
-char* tavo_load_bytes(const char* name, size_t* n) {
-  int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return nullptr;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return nullptr;
-  }
-  int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  size_t room = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 65536;
-  char* b = static_cast<char*>(m_alloc_area(room + 1));
-  size_t got = 0;
-  for (;;) {
-    if (got == room) {
-      if (room > SIZE_MAX / 4) m_fatal_out_of_memory();
-      char* bigger = static_cast<char*>(m_alloc_area(2 * room + 1));
-      std::memcpy(bigger, b, got);
-      m_free_area(b);
-      b = bigger;
-      room *= 2;
-    }
-    ssize_t r = ::read(fd, b + got, room - got);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) {
-      ::close(fd);
-      m_free_area(b);
-      return nullptr;
-    }
-    if (r == 0) break;
-    got += static_cast<size_t>(r);
-  }
-  ::close(fd);
-  b[got] = 0;
-  *n = got;
-  return b;
-}
+char* tavo_load_bytes(const char* name, size_t* n) { return u_load_bytes(name, n); }
 
 }  // namespace tavo

@@ -76,7 +76,10 @@ size_t fold_line_ends(char* b, size_t n) {
 
 }  // namespace
 
-char* u_load_ds(const char* ds, size_t* length) {
+namespace {
+
+// The whole file `ds` and a NUL; with `fold`, a carriage return before a line feed dropped.
+char* load(const char* ds, size_t* length, bool fold) {
   // Non-blocking open, so that a FIFO without a writer cannot hang the open.
   int fd = ::open(ds, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return nullptr;
@@ -105,11 +108,17 @@ char* u_load_ds(const char* ds, size_t* length) {
   }
   ::close(fd);
   if (!b) return nullptr;
-  n = fold_line_ends(b, n);
+  if (fold) n = fold_line_ends(b, n);
   b[n] = 0;
   if (length) *length = n;
   return b;
 }
+
+}  // namespace
+
+char* u_load_ds(const char* ds, size_t* length) { return load(ds, length, true); }
+
+char* u_load_bytes(const char* ds, size_t* length) { return load(ds, length, false); }
 
 void u_free_ds(char* ds) { m_free_area(ds); }
 

@@ -21,6 +21,9 @@ namespace tavo {
 // process (m_fatal_out_of_memory).
 char* u_load_ds(const char* ds, size_t* length = nullptr);
 
+// u_load_ds, with the bytes as they are (carriage returns kept).
+char* u_load_bytes(const char* ds, size_t* length = nullptr);
+
 // Returns a data string from u_load_ds to the system; null is ignored.
 void u_free_ds(char* ds);
 
