@@ -191,6 +191,44 @@ const LR2_NT* lr__leaf(LR2_S* s, const LR2_At* at, int32_t j, std::string* word)
   return r->rc->nt;
 }
 
+// A terminal non terminal and the text spelled to it.
+struct lr__leaf_word {
+  const LR2_NT* nt;
+  std::string word;
+};
+
+// For a chain that branches after the character `at` (keywords with a common beginning, such
+// as `else`, `elseif` and `end`): every terminal non terminal its branches end in, with the
+// text spelled on the way, walked without recursion and within a bound. False when a branch
+// ends nowhere (then the character stands for itself).
+bool lr__leaves(LR2_S* s, const LR2_At* at, int32_t j, std::vector<lr__leaf_word>* out) {
+  constexpr size_t kMostSteps = 256;
+  std::vector<std::pair<LR2_S*, std::string>> todo{{at->to, std::string(1, static_cast<char>(at->k))}};
+  size_t steps = 0;
+  while (!todo.empty()) {
+    if (++steps > kMostSteps) return false;
+    auto [t, w] = std::move(todo.back());
+    todo.pop_back();
+    if (t->reduce != nullptr) {
+      if (t->reduce_nt != 0) return false;
+      const LR2_A* r = lr__reaction_of(t, s);
+      if (r == nullptr) return false;
+      out->push_back({r->rc->nt, w.size() > 1 ? w : std::string()});
+    }
+    const XV* v = t->t[j];
+    if (v == nullptr || v->count == 0) {
+      if (t->reduce == nullptr) return false;
+      continue;
+    }
+    if (w.size() >= static_cast<size_t>(kChain)) return false;
+    for (int32_t i = v->count - 1; i >= 0; --i) {
+      const LR2_At* next = x_vector_at<LR2_At>(v, i);
+      todo.push_back({next->to, w + static_cast<char>(next->k)});
+    }
+  }
+  return !out->empty();
+}
+
 // The items of a set: ranges of three or more as 'a'-'z', or, for a set of more than half of
 // the bytes, one item of its exclusions.
 void lr__set_items(const lr__set& set, std::vector<lr__item>* out) {
@@ -260,23 +298,31 @@ std::vector<lr__item> lr__items(const LR_P* p, const std::vector<lr__step>& step
         const LR2_At* at = x_vector_at<LR2_At>(st.s->t[j], i);
         int c = at->k & 255;
         if (c == 0) continue;
-        std::string word;
-        const LR2_NT* leaf = lr__leaf(st.s, at, j, &word);
-        if (leaf == nullptr || leaf->nts < 0 || leaf->nts >= lr->NTs) {
+        std::vector<lr__leaf_word> leaves(1);
+        leaves[0].nt = lr__leaf(st.s, at, j, &leaves[0].word);
+        if (leaves[0].nt == nullptr) {
+          leaves.clear();
+          if (!lr__leaves(st.s, at, j, &leaves)) leaves.clear();
+        }
+        bool sound = !leaves.empty();
+        for (const lr__leaf_word& l : leaves) sound = sound && l.nt->nts >= 0 && l.nt->nts < lr->NTs;
+        if (!sound) {
           raw.add(c);
           continue;
         }
-        std::vector<int32_t> named;
-        if (view.in_state[leaf->nts]) named = view.outer_described(leaf->nts);
-        if (named.empty() && lr__described(leaf)) named.push_back(leaf->nts);
-        if (!named.empty()) {
-          for (int32_t y : named) items.push_back({c, lr->NT[y].describe});
-        } else if (!word.empty()) {
-          std::string text = "'";
-          for (unsigned char ch : word) lr__escape(ch, &text);
-          items.push_back({c, text + "'"});
-        } else {
-          by_leaf[leaf->nts].add(c);
+        for (const lr__leaf_word& l : leaves) {
+          std::vector<int32_t> named;
+          if (view.in_state[l.nt->nts]) named = view.outer_described(l.nt->nts);
+          if (named.empty() && lr__described(l.nt)) named.push_back(l.nt->nts);
+          if (!named.empty()) {
+            for (int32_t y : named) items.push_back({c, lr->NT[y].describe});
+          } else if (!l.word.empty()) {
+            std::string text = "'";
+            for (unsigned char ch : l.word) lr__escape(ch, &text);
+            items.push_back({c, text + "'"});
+          } else {
+            by_leaf[l.nt->nts].add(c);
+          }
         }
       }
     }

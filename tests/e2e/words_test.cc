@@ -34,6 +34,9 @@ const WordRow kWords[] = {
     {__LINE__, "while do end", nullptr, "1:7: error: expected a name, found keyword 'do'"},
     {__LINE__, "function end() end", nullptr, "1:10: error: expected a name, found keyword 'end'"},
     {__LINE__, "x = 1\nend = 2", nullptr, "2:1: error: expected a name, found keyword 'end'"},
+    // Keywords with a common beginning are named whole in what was expected.
+    {__LINE__, "if x then", nullptr, "2:1: error: expected 'else', 'elseif' or 'end', found end of text"},
+    {__LINE__, "f(a,)", nullptr, "1:5: error: expected an expression, found ')'"},
     // A keyword runs into the word after it: no `a or b` out of `a orb`.
     {__LINE__, "x = a orb", nullptr, "2:1: error: expected"},
     // Between symbols that are not words the longest match holds.
