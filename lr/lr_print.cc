@@ -1,7 +1,12 @@
 // The listing of a compile.
 #include "lr/lr_print.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
 #include <iterator>
 
 #include "lr/lr.h"
@@ -65,45 +70,84 @@ constexpr int32_t kInfoWalks[] = {
     LR_MESS_COLLAPSE,      LR_MESS_FORM_NAME,    LR_MESS_SKIP_HIDES,
 };
 
+// Where the messages are printed: the listing, or (for lr_messages) a buffer from which each
+// message is cut as a record right after it is printed. Headers go to the listing only.
+struct lr__out {
+  FILE* f;
+  std::vector<LR_MESSAGE>* records = nullptr;  // null: the listing
+  char** buf = nullptr;                        // the buffer's open_memstream words
+  size_t* size = nullptr;
+  size_t taken = 0;                            // bytes of the buffer cut so far
+
+  void header(const char* text) const {
+    if (records == nullptr) std::fputs(text, f);
+  }
+  // The bytes printed since the last cut, when there are any, as the record of `mess`.
+  void cut(int32_t mess) {
+    if (records == nullptr) return;
+    std::fflush(f);
+    if (*size == taken) return;
+    std::string text(*buf + taken, *size - taken);
+    taken = *size;
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    LR_MESSAGE m;
+    m.mess = mess;
+    m.number = lr_mess_numbers[mess];
+    m.severe = lr_mess_classes[mess] != LR_CLASS_INFO;
+    if (text.compare(0, 5, "Line ") == 0) m.line = std::atoi(text.c_str() + 5);
+    const size_t colon = text.find(": ");
+    // "Line 12  : 0013 text" and "Global   : 0101 text": the text after the number.
+    m.text = colon == std::string::npos ? text : text.substr(std::min(text.size(), colon + 7));
+    records->push_back(std::move(m));
+  }
+};
+
 // One walk over the whole message list (the pending record included) per message.
-void lr__walks(LR* lr, const int32_t* mess, size_t n, FILE* f) {
+void lr__walks(LR* lr, const int32_t* mess, size_t n, lr__out& out) {
   for (size_t i = 0; i < n; ++i) {
     for (const LR_ERROR* e : x_list_items<LR_ERROR>(&lr->ERROR)) {
-      lr_error_print(lr, e, mess[i], f);
+      lr_error_print(lr, e, mess[i], out.f);
+      out.cut(mess[i]);
     }
   }
 }
 
-void lr__reader_messages(const LR* lr, FILE* f) {
+void lr__reader_messages(const LR* lr, lr__out& out) {
   const VOID_PARSE* vp = lr->vp;
   if (vp == nullptr || vp->errors.count == 0) return;
+  FILE* f = out.f;
   if (vp->errors.required != 0) {
     std::fprintf(f, lr_error_required_text, static_cast<int>(vp->lines),
                  static_cast<int>(vp->errors.required));
+    out.cut(LR_MESS_REQUIRED);
   }
   if (vp->errors.ignored != 0) {
     std::fprintf(f, lr_error_ignored_text, static_cast<int>(vp->errors.ignored));
+    out.cut(LR_MESS_IGNORED);
   }
   if (vp->errors.quote != 0) {
     std::fprintf(f, lr_error_quote_text, static_cast<int>(vp->errors.quote));
+    out.cut(LR_MESS_QUOTE);
   }
 }
 
-void lr__messages(LR* lr, FILE* f) {
+void lr__messages(LR* lr, lr__out& out) {
   const LR_ERRORS& e = lr->errors;
+  FILE* f = out.f;
   if (e.severe == 0 && e.info == 0) {
-    std::fputs("No errors detected\n", f);
+    out.header("No errors detected\n");
     return;
   }
-  if (e.severe != 0) std::fputs("Severe errors\n", f);
-  if (e.parse != 0) std::fputs("Parse errors in grammar\n", f);
-  lr__reader_messages(lr, f);
-  if (e.name != 0) std::fputs(lr_error_name_text, f);
-  if (e.rules != 0) std::fputs(lr_error_rules_text, f);
-  if (e.start_symbol != 0) std::fputs(lr_error_start_symbol_text, f);
+  if (e.severe != 0) out.header("Severe errors\n");
+  if (e.parse != 0) out.header("Parse errors in grammar\n");
+  lr__reader_messages(lr, out);
+  if (e.name != 0) std::fputs(lr_error_name_text, f), out.cut(LR_MESS_NAME);
+  if (e.rules != 0) std::fputs(lr_error_rules_text, f), out.cut(LR_MESS_RULES);
+  if (e.start_symbol != 0) std::fputs(lr_error_start_symbol_text, f), out.cut(LR_MESS_START_SYMBOL);
   if (e.start_substr != 0 && lr->start_nt != nullptr) {
     std::fprintf(f, lr_error_start_substr_text, static_cast<int>(lr->start_nt->line_number),
                  lr->start_nt->name);
+    out.cut(LR_MESS_START_SUBSTR);
   }
   if (e.save == 1) std::fprintf(f, lr_error_save_areas_text, lr_error_save_text);
   if (e.save == 2) {
@@ -114,10 +158,11 @@ void lr__messages(LR* lr, FILE* f) {
     std::fprintf(f, lr_error_save_unsound_text, lr_error_save_text,
                  lr->table_fault != nullptr ? lr->table_fault : "");
   }
-  lr__walks(lr, kSevereWalks, std::size(kSevereWalks), f);
-  if (e.info != 0) std::fputs("Informational messages\n", f);
-  if (e.title != 0) std::fputs(lr_error_title_text, f);
-  lr__walks(lr, kInfoWalks, std::size(kInfoWalks), f);
+  out.cut(LR_MESS_SAVE);
+  lr__walks(lr, kSevereWalks, std::size(kSevereWalks), out);
+  if (e.info != 0) out.header("Informational messages\n");
+  if (e.title != 0) std::fputs(lr_error_title_text, f), out.cut(LR_MESS_TITLE);
+  lr__walks(lr, kInfoWalks, std::size(kInfoWalks), out);
 }
 
 const char* lr__reduce_word(int32_t reduce_action) {
@@ -244,7 +289,29 @@ void lr__terminal_table(const XT* t, FILE* f) {
 
 }  // namespace
 
-void lr_print_messages(LR* lr, FILE* f) { lr__messages(lr, f); }
+void lr_print_messages(LR* lr, FILE* f) {
+  lr__out out{f};
+  lr__messages(lr, out);
+}
+
+std::vector<LR_MESSAGE> lr_messages(LR* lr) {
+  std::vector<LR_MESSAGE> records;
+  char* buf = nullptr;
+  size_t size = 0;
+  FILE* f = open_memstream(&buf, &size);
+  if (f == nullptr) throw std::bad_alloc();
+  lr__out out{f, &records, &buf, &size};
+  try {
+    lr__messages(lr, out);
+  } catch (...) {
+    std::fclose(f);
+    std::free(buf);
+    throw;
+  }
+  std::fclose(f);
+  std::free(buf);
+  return records;
+}
 
 void lr_print_state(LR* lr, LR_S* S, FILE* f) {
   std::fprintf(f, "\n\nState %*d", kNumberWidth, static_cast<int>(S->states));
@@ -299,7 +366,7 @@ void lr_print(LR* lr) {
   FILE* f = o.f;
   std::fprintf(f, "\nLR Parser: %s - %s\n", lr->name != nullptr ? lr->name : "",
                lr->title != nullptr ? lr->title : "Untitled");
-  lr__messages(lr, f);
+  lr_print_messages(lr, f);
   if (lr->skip_def != nullptr) lr_print_skip(lr->skip_def, f);
   if (lr->words_def != nullptr) lr_print_words(lr->words_def, f);
   if (lr->NT.td != nullptr) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <span>
+#include <string>
+#include <vector>
 
 namespace tavo {
 
@@ -41,5 +43,19 @@ void lr_print_words(const LR_WORDS* w, FILE* f);
 // order in which the listing walks them (ORDER LR_MESS_WALKS); other views of the messages
 // walk the same lists.
 std::span<const int32_t> lr_print_walks(bool severe);
+
+// One message of a compile, as the listing prints it: its catalogue entry (LR_MESS_*), number,
+// the grammar line it names (0 for a global message), whether it is severe, and its text without
+// the "Line 12  : 0013 " in front (a message of several lines keeps its line feeds).
+struct LR_MESSAGE {
+  int32_t mess = 0;
+  int32_t number = 0;
+  int32_t line = 0;
+  bool severe = false;
+  std::string text;
+};
+
+// The compile's messages as records, in the order of the listing (without its headers).
+std::vector<LR_MESSAGE> lr_messages(LR* lr);
 
 }  // namespace tavo

@@ -232,52 +232,10 @@ void tavo__recover(TreeData* d, int64_t max_errors, LR_RUN r) {
 
 std::shared_ptr<LR2> tavo__share(LR2* t) { return std::shared_ptr<LR2>(t, lr2_free); }
 
-// "Line 12  : 0013 text" or "Global   : 0101 text"; other lines are headers, or continue the
-// message before them.
-void tavo__add_message(std::vector<Message>* out, std::string_view line) {
-  int32_t where = -1;
-  std::string_view rest;
-  if (line.substr(0, 5) == "Line ") {
-    size_t colon = line.find(": ");
-    if (colon != std::string_view::npos) {
-      where = std::atoi(std::string(line.substr(5, colon - 5)).c_str());
-      rest = line.substr(colon + 2);
-    }
-  } else if (line.substr(0, 11) == "Global   : ") {
-    where = 0;
-    rest = line.substr(11);
-  }
-  bool numbered = where >= 0 && rest.size() >= 5 && rest[4] == ' ';
-  for (size_t i = 0; numbered && i < 4; ++i) numbered = rest[i] >= '0' && rest[i] <= '9';
-  // The listing's headers (lr_print_messages) belong to no message.
-  for (std::string_view header : {"Severe errors", "Parse errors in grammar",
-                                  "Informational messages", "No errors detected"}) {
-    if (line == header) return;
-  }
-  if (numbered) {
-    out->push_back(
-        {std::atoi(std::string(rest.substr(0, 4)).c_str()), where, std::string(rest.substr(5))});
-  } else if (!out->empty() && !line.empty()) {
-    out->back().text.append("\n").append(line);
-  }
-}
-
+// The compile's messages, from its message records (no listing is printed and read back).
 std::vector<Message> tavo__messages(LR* lr) {
   std::vector<Message> out;
-  char* buffer = nullptr;
-  size_t size = 0;
-  FILE* f = open_memstream(&buffer, &size);
-  if (f == nullptr) throw std::bad_alloc();
-  lr_print_messages(lr, f);
-  std::fclose(f);
-  std::string_view all(buffer, size);
-  while (!all.empty()) {
-    size_t end = all.find('\n');
-    std::string_view line = all.substr(0, end);
-    tavo__add_message(&out, line);
-    all.remove_prefix(end == std::string_view::npos ? all.size() : end + 1);
-  }
-  std::free(buffer);
+  for (LR_MESSAGE& m : lr_messages(lr)) out.push_back({m.number, m.line, std::move(m.text)});
   return out;
 }
 
