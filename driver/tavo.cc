@@ -839,10 +839,7 @@ void tavo__parse_for_tools(LR2* lr, TAVO_JOB* j, const char* text, size_t n) {
   const char* last = nullptr;  // where the error before stood: a recovery must get past it
   while (!accepted && r.c != last) {
     last = r.c;
-    p->error_state = r.S;
-    ++p->errors;
-    p->error_text = r.c;
-    lr_expected(p);
+    lr_parse_record_failure(p, r.S, r.c);
     tavo_check_print(p, j->file, j->err, r.C);
     j->code = tavo__worse(j->code, TAVO_EXIT_REJECTED);
     const int64_t most = j->o->max_errors;

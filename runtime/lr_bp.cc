@@ -172,11 +172,7 @@ LR_BPT* lr_bp_next(LR_BPT* bpt) {
 void lr_bp_error(LR_BPT* bpt) {
   LR_P* p = bpt->bp->lp;
   if (p == nullptr) return;
-  p->error_state = bpt->S;
-  ++p->errors;
-  p->error_text = bpt->c;
-  lr_expected(p);
-  (void)lr_print_stack(p);
+  lr_parse_failed(p, bpt->S, bpt->c);
 }
 
 void lr_bp_free(LR_BP* bp) {

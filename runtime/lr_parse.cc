@@ -784,11 +784,16 @@ bool lr_parse_accepted(const LR_P* p, const char* c) {
          p->current->state == p->lr->end_state;
 }
 
-void lr_parse_failed(LR_P* p, LR2_S* S, const char* c) {
+void lr_parse_record_failure(LR_P* p, LR2_S* S, const char* c) {
   p->error_state = S;
   ++p->errors;
   p->error_text = c;
+  p->EXPECTED.td = nullptr;  // this failure's symbols only (the nodes stay in the area)
   lr_expected(p);
+}
+
+void lr_parse_failed(LR_P* p, LR2_S* S, const char* c) {
+  lr_parse_record_failure(p, S, c);
   (void)lr_print_stack(p);
 }
 

@@ -443,6 +443,11 @@ LR_PT* lr_parse_run(LR_P* p, LR_RUN* r, const LR_HOOK* hook);
 // lr_print_stack.
 void lr_parse_failed(LR_P* p, LR2_S* S, const char* c);
 
+// Records a failure of the parse at state `S` and scan position `c` (`error_state`,
+// `error_text`, one more in `errors`) and fills the expected symbols of this failure alone
+// (`EXPECTED`, `next`); writes nothing. The one place every kind of parse records its failures.
+void lr_parse_record_failure(LR_P* p, LR2_S* S, const char* c);
+
 // note [recovery]: after a failure in state `r->S` at `r->c` (the string being matched begins
 // at `r->C`), puts the parse where it can go on: the reductions the state can make are made,
 // the stack is dropped back to an entry from whose state a terminal string can be matched at a

@@ -191,11 +191,7 @@ LR_ERROR_LINE tavo__line_of(const ParseError& e) {
 // error's description, appended to the Tree's errors.
 void tavo__failed(TreeData* d, const LR_RUN& r) {
   LR_P* p = d->p;
-  p->error_state = r.S;
-  ++p->errors;
-  p->error_text = r.c;
-  p->EXPECTED.td = nullptr;  // this failure's symbols only (the nodes stay in the area)
-  lr_expected(p);
+  lr_parse_record_failure(p, r.S, r.c);
   ParseError e;
   const char* at = p->error_text != nullptr ? p->error_text : p->text;
   e.offset = static_cast<size_t>(at - p->text);
