@@ -6,7 +6,7 @@
 //
 // Every rule of a non terminal of terminals only (other than the names and their parts) whose
 // text is made of word characters is a keyword: at parse time it matches only as a whole word,
-// and a name that is spelt like a keyword is refused (note [words] in runtime/lr_parse.cc).
+// and a name that is spelt like a keyword is refused (note [words] in runtime/lr_engine.h).
 #include <cstring>
 #include <string>
 #include <vector>

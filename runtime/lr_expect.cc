@@ -457,7 +457,7 @@ void lr_error_line(LR_P* p, LR2_S* S, const char* c, const char* C, LR_ERROR_LIN
   if (c == nullptr) c = p->end;
   const LR2_WORDS* w = p->lr->words;
   if (w != nullptr && p->word_at != nullptr && c == p->word_at) {
-    // A keyword where a name was expected (note [words] in runtime/lr_parse.cc): the name, by
+    // A keyword where a name was expected (note [words] in runtime/lr_engine.h): the name, by
     // its description, and the keyword found.
     const LR2_NT& name = p->lr->NT[w->name];
     out->items.emplace_back(name.describe != nullptr && *name.describe != 0 ? name.describe

@@ -347,7 +347,7 @@ bool lr__ends(LR_P* p, LR_PS* e) {
 bool lr_parse_recover(LR_P* p, LR_RUN* r) {
   if (p->fault != nullptr) return false;
   if (p->word_at != nullptr) {
-    // A keyword where a name was expected (note [words] in runtime/lr_parse.cc) is reported at
+    // A keyword where a name was expected (note [words] in runtime/lr_engine.h) is reported at
     // the keyword; the recovery goes on from where the parse itself stopped.
     if (r->c == p->word_at) {
       r->S = p->word_stop_state;

@@ -52,7 +52,7 @@ struct LR2_KEYWORD {
   bool mixed;       // MIXED: the letters match either case
 };
 
-// What a WORDS section says (note [words] in runtime/lr_parse.cc): which bytes make up a word,
+// What a WORDS section says (note [words] in runtime/lr_engine.h): which bytes make up a word,
 // which non terminal holds the names, and the keywords. In the table's set `mc`; never
 // relocated.
 struct LR2_WORDS {
