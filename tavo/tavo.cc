@@ -34,8 +34,8 @@ namespace detail {
 // quarters full; a slot holds the key and six 32-bit numbers, or six 64-bit ones for a text
 // of 4 GiB or more (lines, columns and offsets are at most the text's length + 1).
 struct NodeSpan {
-  LR_POS begin{0, 0};  // where the node's text begins
-  LR_POS end{0, 0};    // the place after its last byte (its begin when it has no string)
+  LR_POS begin{0, 0};       // where the node's text begins
+  LR_POS end{0, 0};         // the place after its last byte (its begin when it has no string)
   uint64_t offset = 0;      // byte offset of `begin` in the text
   uint64_t end_offset = 0;  // byte offset of `end`
 };
@@ -160,8 +160,8 @@ struct TreeData {
     } else {
       wide.slots.assign(slots, {nullptr, 0, 0, 0, 0, 0, 0});
     }
-    int64_t line = 1;          // the line the walk through the text stands on
-    uint64_t line_start = 0;   // the offset where it begins
+    int64_t line = 1;         // the line the walk through the text stands on
+    uint64_t line_start = 0;  // the offset where it begins
     auto offset_of = [&](LR_POS q) {
       while (line < q.line && line_start < length) {
         const void* lf = std::memchr(p->text + line_start, '\n', length - line_start);
@@ -174,11 +174,11 @@ struct TreeData {
       return column < length - line_start ? line_start + column : length;
     };
     LR_PLACE place = lr_place_start(p);  // note [exact positions]
-    const LR_POS& end = place.end;      // where the next character after the last string stands
-    uint64_t end_offset = 0;            // its offset
-    uint64_t strings = 0;               // strings placed so far
+    const LR_POS& end = place.end;       // where the next character after the last string stands
+    uint64_t end_offset = 0;             // its offset
+    uint64_t strings = 0;                // strings placed so far
     std::vector<std::pair<const LR_PT*, uint64_t>> open;  // ancestors, strings before them
-    std::vector<const LR_PT*> waiting;                     // nodes before the next string
+    std::vector<const LR_PT*> waiting;                    // nodes before the next string
     LR_PT* pt = root;
     for (;;) {
       open.emplace_back(pt, strings);
