@@ -9,6 +9,8 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "lr/lr.h"
 #include "table/lr2.h"
@@ -26,16 +28,23 @@ namespace tavo {
 
 namespace detail {
 
-// note [position table]: the positions of all nodes, computed on the first request in one walk
+// note [position table]: the spans of all nodes, computed on the first request in one walk
 // over the tree and kept beside it, so that the node record does not grow and a parse that
 // never asks pays nothing. An open-addressing table keyed by the node's address, at most three
-// quarters full; a slot holds the key and two 32-bit numbers, or two 64-bit ones for a text
-// of 4 GiB or more.
+// quarters full; a slot holds the key and six 32-bit numbers, or six 64-bit ones for a text
+// of 4 GiB or more (lines, columns and offsets are at most the text's length + 1).
+struct NodeSpan {
+  LR_POS begin{0, 0};       // where the node's text begins
+  LR_POS end{0, 0};         // the place after its last byte (its begin when it has no string)
+  uint64_t offset = 0;      // byte offset of `begin` in the text
+  uint64_t end_offset = 0;  // byte offset of `end`
+};
+
 template <class Int>
 struct PositionSlot {
   const LR_PT* key;  // null: a free slot
-  Int line;
-  Int column;
+  Int line, column, offset;
+  Int end_line, end_column, end_offset;
 };
 
 template <class Int>
@@ -51,18 +60,37 @@ struct PositionTable {
   }
   uint64_t next(uint64_t i) const { return i + 1 == slots.size() ? 0 : i + 1; }
 
-  void put(const LR_PT* pt, int64_t line, int64_t column) {
+  // The slot of `pt`, claimed when it has none yet.
+  PositionSlot<Int>& at(const LR_PT* pt) {
     uint64_t i = slot_of(pt);
     while (slots[i].key != nullptr && slots[i].key != pt) i = next(i);
-    slots[i] = {pt, static_cast<Int>(line), static_cast<Int>(column)};
+    slots[i].key = pt;
+    return slots[i];
   }
 
-  bool find(const LR_PT* pt, int64_t* line, int64_t* column) const {
+  void put_begin(const LR_PT* pt, LR_POS q, uint64_t offset) {
+    PositionSlot<Int>& s = at(pt);
+    s.line = s.end_line = static_cast<Int>(q.line);
+    s.column = s.end_column = static_cast<Int>(q.column);
+    s.offset = s.end_offset = static_cast<Int>(offset);
+  }
+
+  void put_end(const LR_PT* pt, LR_POS q, uint64_t offset) {
+    PositionSlot<Int>& s = at(pt);
+    s.end_line = static_cast<Int>(q.line);
+    s.end_column = static_cast<Int>(q.column);
+    s.end_offset = static_cast<Int>(offset);
+  }
+
+  bool find(const LR_PT* pt, NodeSpan* out) const {
     if (slots.empty()) return false;
     for (uint64_t i = slot_of(pt); slots[i].key != nullptr; i = next(i)) {
       if (slots[i].key == pt) {
-        *line = slots[i].line;
-        *column = slots[i].column;
+        const PositionSlot<Int>& s = slots[i];
+        out->begin = {static_cast<int64_t>(s.line), static_cast<int64_t>(s.column)};
+        out->end = {static_cast<int64_t>(s.end_line), static_cast<int64_t>(s.end_column)};
+        out->offset = s.offset;
+        out->end_offset = s.end_offset;
         return true;
       }
     }
@@ -77,7 +105,7 @@ struct TreeData {
   LR_P* p = nullptr;                       // the parse record; its `text` is the text parsed
   std::vector<ParseError> errors;          // filled after a failed parse, in text order
   mutable std::once_flag placed;           // the position table is built once
-  mutable PositionTable<uint32_t> narrow;  // lines and columns are at most the length + 1
+  mutable PositionTable<uint32_t> narrow;  // spans are at most the length + 1
   mutable PositionTable<int64_t> wide;     // used instead for a text of 4 GiB or more
 
   ~TreeData() {
@@ -85,18 +113,26 @@ struct TreeData {
     u_free_ds(file);
   }
 
-  void put(const LR_PT* pt, int64_t line, int64_t column) const {
+  void put_begin(const LR_PT* pt, LR_POS q, uint64_t offset) const {
     if (wide.slots.empty()) {
-      narrow.put(pt, line, column);
+      narrow.put_begin(pt, q, offset);
     } else {
-      wide.put(pt, line, column);
+      wide.put_begin(pt, q, offset);
     }
   }
 
-  // Line and column of `pt`; false for a node that is not in the tree.
-  bool find(const LR_PT* pt, int64_t* line, int64_t* column) const {
+  void put_end(const LR_PT* pt, LR_POS q, uint64_t offset) const {
+    if (wide.slots.empty()) {
+      narrow.put_end(pt, q, offset);
+    } else {
+      wide.put_end(pt, q, offset);
+    }
+  }
+
+  // The span of `pt`; false for a node that is not in the tree.
+  bool find(const LR_PT* pt, NodeSpan* out) const {
     std::call_once(placed, [this] { place(); });
-    return wide.slots.empty() ? narrow.find(pt, line, column) : wide.find(pt, line, column);
+    return wide.slots.empty() ? narrow.find(pt, out) : wide.find(pt, out);
   }
 
   // note [positions]: a string node's white-space counters say what was skipped before it:
@@ -105,29 +141,56 @@ struct TreeData {
   // string nodes up to it and the line feeds inside the earlier strings), and its column is
   // chars + 1 after a line feed, else the end column of the previous string + chars. Any other
   // node starts where its first string descendant starts; one without strings stands where the
-  // text before it ends. The walk goes in pre-order; nodes waiting for their first string are
-  // the ancestors on a stack. A text too long for the counters is placed from the text itself
-  // (note [exact positions] in runtime/lr_parse.h).
+  // next string of the text begins, or at the end of the text when none follows (as --tree
+  // places it, note [node positions] in driver/tavo_tree.cc). A node ends after its last
+  // string; one without strings ends where it begins. Byte offsets are read off the text from
+  // line and column: the walk keeps where the current line begins, moving through the text
+  // once. The walk goes in pre-order; the ancestors are on a stack with the number of strings
+  // placed when they were entered, and the nodes waiting for the next string on a list. A text
+  // too long for the counters is placed from the text itself (note [exact positions] in
+  // runtime/lr_parse.h).
   void place() const {
     LR_PT* root = p != nullptr ? p->parse_tree : nullptr;
     if (root == nullptr) return;
+    const uint64_t length = static_cast<uint64_t>(p->end - p->text);
     uint64_t nodes = static_cast<uint64_t>(p->pts > 0 ? p->pts : 1);
     uint64_t slots = nodes + nodes / 3 + 1;
-    if (static_cast<uint64_t>(p->end - p->text) < UINT32_MAX) {
-      narrow.slots.assign(slots, {nullptr, 0, 0});
+    if (length < UINT32_MAX) {
+      narrow.slots.assign(slots, {nullptr, 0, 0, 0, 0, 0, 0});
     } else {
-      wide.slots.assign(slots, {nullptr, 0, 0});
+      wide.slots.assign(slots, {nullptr, 0, 0, 0, 0, 0, 0});
     }
+    int64_t line = 1;         // the line the walk through the text stands on
+    uint64_t line_start = 0;  // the offset where it begins
+    auto offset_of = [&](LR_POS q) {
+      while (line < q.line && line_start < length) {
+        const void* lf = std::memchr(p->text + line_start, '\n', length - line_start);
+        line_start = lf != nullptr
+                         ? static_cast<uint64_t>(static_cast<const char*>(lf) - p->text) + 1
+                         : length;
+        ++line;
+      }
+      uint64_t column = q.column > 1 ? static_cast<uint64_t>(q.column - 1) : 0;
+      return column < length - line_start ? line_start + column : length;
+    };
     LR_PLACE place = lr_place_start(p);  // note [exact positions]
-    const LR_POS& end = place.end;      // where the next character after the last string stands
-    std::vector<const LR_PT*> waiting;
+    const LR_POS& end = place.end;       // where the next character after the last string stands
+    uint64_t end_offset = 0;             // its offset
+    uint64_t strings = 0;                // strings placed so far
+    std::vector<std::pair<const LR_PT*, uint64_t>> open;  // ancestors, strings before them
+    std::vector<const LR_PT*> waiting;                    // nodes before the next string
     LR_PT* pt = root;
     for (;;) {
+      open.emplace_back(pt, strings);
       if (lr_pt_text(pt) != nullptr) {
         LR_POS begin = lr_place_string(&place, pt);
-        for (const LR_PT* w : waiting) put(w, begin.line, begin.column);
+        uint64_t offset = offset_of(begin);
+        for (const LR_PT* w : waiting) put_begin(w, begin, offset);
         waiting.clear();
-        put(pt, begin.line, begin.column);
+        put_begin(pt, begin, offset);
+        const uint64_t n = lr_pt_text_size(pt);
+        end_offset = n < length - offset ? offset + n : length;
+        ++strings;
       } else {
         waiting.push_back(pt);
       }
@@ -137,11 +200,15 @@ struct TreeData {
       }
       // Leave the node and every ancestor whose last child it closes.
       for (;;) {
-        if (!waiting.empty() && waiting.back() == pt) {
-          put(pt, end.line, end.column);
-          waiting.pop_back();
+        if (open.back().second < strings) put_end(pt, end, end_offset);
+        open.pop_back();
+        if (pt == root) {
+          if (!waiting.empty()) {
+            LR_POS last = lr_pos_after(LR_POS{1, 1}, p->text, p->end);
+            for (const LR_PT* w : waiting) put_begin(w, last, length);
+          }
+          return;
         }
-        if (pt == root) return;
         if (LR_PT* next = lr_pt_next(pt)) {
           pt = next;
           break;
@@ -574,15 +641,29 @@ std::string_view Node::symbol() const noexcept {
 
 bool Node::is_error() const noexcept { return pt_ != nullptr && lr_pt_is_error(pt_); }
 
+// The node's span; all zero for a null node or one that is not in the tree.
+static detail::NodeSpan tavo__span(const detail::TreeData* tree, const LR_PT* pt) {
+  detail::NodeSpan s;
+  if (pt != nullptr) (void)tree->find(pt, &s);
+  return s;
+}
+
 Position Node::position() const {
-  Position q;
-  if (pt_ != nullptr) (void)tree_->find(pt_, &q.line, &q.column);
-  return q;
+  detail::NodeSpan s = tavo__span(tree_, pt_);
+  return {s.begin.line, s.begin.column};
 }
 
 int64_t Node::line() const { return position().line; }
 
 int64_t Node::column() const { return position().column; }
+
+size_t Node::offset() const { return static_cast<size_t>(tavo__span(tree_, pt_).offset); }
+
+size_t Node::end_offset() const { return static_cast<size_t>(tavo__span(tree_, pt_).end_offset); }
+
+int64_t Node::end_line() const { return tavo__span(tree_, pt_).end.line; }
+
+int64_t Node::end_column() const { return tavo__span(tree_, pt_).end.column; }
 
 // Up past the collapsing nodes that the node stands in for (note [shown nodes]).
 Node Node::parent() const noexcept {

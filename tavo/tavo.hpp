@@ -306,10 +306,19 @@ class Node {
   bool is_error() const noexcept;
 
   // Line and column of the node's first character, both from 1 (see docs/library.md,
-  // "Positions"). The first call on a Tree computes the positions of all its nodes.
+  // "Positions"); a node without any string below it stands where the next string of the text
+  // begins, or at the end of the text when none follows. The first call on a Tree computes the
+  // spans of all its nodes.
   int64_t line() const;
   int64_t column() const;
   Position position() const;  // both at the cost of one
+  // The node's span: the byte offset where its text begins (the place line() and column()
+  // name), and the place after its last byte: the end of its last string, or the node's own
+  // place when it has none. Lines and columns are counted as line() and column() count them.
+  size_t offset() const;
+  size_t end_offset() const;
+  int64_t end_line() const;
+  int64_t end_column() const;
 
   // The parent, or a null Node for the root. Costs a walk over the node's later siblings.
   Node parent() const noexcept;

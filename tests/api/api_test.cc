@@ -547,13 +547,12 @@ std::string pos(const tavo::Node& n) {
 }
 
 // Every string node at the place the text has it; every other node at its first string, or,
-// without strings, where the text before it ends.
+// without strings, where the next string begins (at the end of the text when none follows).
 void expect_positions(const tavo::Tree& tree, const std::string& text) {
   ASSERT_TRUE(tree.ok()) << text;
   Oracle o{text};
   std::vector<std::pair<tavo::Node, std::string>> expected;  // nodes before their first string
   std::vector<tavo::Node> open;
-  size_t end = 0;  // after the last string
   for (tavo::Node n : tree.nodes()) {
     if (!n.is_string()) {
       open.push_back(n);
@@ -562,17 +561,11 @@ void expect_positions(const tavo::Tree& tree, const std::string& text) {
     size_t at = o.skip(o.at);
     ASSERT_EQ(text.compare(at, n.text().size(), n.text()), 0) << "string " << n.text();
     EXPECT_EQ(pos(n), o.where(at)) << "string " << n.text();
-    for (tavo::Node w : open) {
-      // An open node whose subtree holds this string starts here; one without it ended before.
-      bool inside = false;
-      for (tavo::Node a = n; a; a = a.parent()) inside = inside || a == w;
-      EXPECT_EQ(pos(w), inside ? o.where(at) : o.where(end)) << w.name();
-    }
+    for (tavo::Node w : open) EXPECT_EQ(pos(w), o.where(at)) << w.name();
     open.clear();
     o.at = at + n.text().size();
-    end = o.at;
   }
-  for (tavo::Node w : open) EXPECT_EQ(pos(w), o.where(end)) << w.name();
+  for (tavo::Node w : open) EXPECT_EQ(pos(w), o.where(text.size())) << w.name();
 }
 
 TEST(Positions, JsonTextsAgreeWithTheText) {
