@@ -459,8 +459,9 @@ void lr_parse_record_failure(LR_P* p, LR2_S* S, const char* c);
 
 // Runs the parse on from a recovery (`r` as lr_parse_recover left it) to the end of the text
 // or to the next failure, without break points. Result true when the text is accepted (then
-// `parse_tree` is set and the strings are in `T`); false on a failure, with `r` where the parse
-// stopped (state, string start, scan position) as the error break point would have it.
+// `parse_tree` is set; `T` is built on demand, lr_parse_strings); false on a failure, with `r`
+// where the parse stopped (state, string start, scan position) as the error break point would
+// have it.
 [[nodiscard]] bool lr_parse_resume(LR_P* p, LR_RUN* r);
 
 // After a parse that recovered and was then accepted: hangs the error nodes and the dropped

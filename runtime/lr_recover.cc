@@ -527,7 +527,6 @@ bool lr_parse_resume(LR_P* p, LR_RUN* r) {
   (void)lr_parse_run(p, r, nullptr);
   if (!lr_parse_accepted(p, r->c)) return false;
   p->parse_tree = p->current->pt;
-  lr_parse_strings(p);  // once at the end: the stepping loop fills `T` at each of its ends
   return true;
 }
 

@@ -29,6 +29,28 @@ inline std::string sums(const std::string& tail,
   return head + " TITLE ('" + title + "')\n" + kSumsRules + tail + ")\n";
 }
 
+// Sums of products of numbers and groups, a non terminal per level (for COLLAPSE and the views
+// of single-child chains); `extra` is put after the rules.
+inline std::string levels(const std::string& extra) {
+  return "LR (NAME (E) TITLE ('levels') RULES\n"
+         " (EXPR    (SUM)\n"
+         "  SUM     (TERM MORE (ZERO))\n"
+         "  MORE    (PLUS TERM)\n"
+         "  TERM    (FACTOR TIMES_F (ZERO))\n"
+         "  TIMES_F (TIMES FACTOR)\n"
+         "  FACTOR  'number' (NUMBER)\n"
+         "          'group' (OPEN SUM CLOSE)\n"
+         "  PLUS    ('+')\n"
+         "  TIMES   ('*')\n"
+         "  OPEN    ('(')\n"
+         "  CLOSE   (')')\n"
+         "  NUMBER  (DIGIT (REPEAT))\n"
+         "  DIGIT   ('0123456789' (CHOICE))\n"
+         " )\n"
+         " STRING (NUMBER)\n" +
+         extra + ")\n";
+}
+
 // Expressions with nested parentheses: 1+(2+(3+4))+5.
 inline constexpr const char kExpressions[] = R"(LR
 (NAME (E)

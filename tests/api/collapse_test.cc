@@ -4,6 +4,8 @@
 // messages.
 #include <gtest/gtest.h>
 
+#include "test_grammars.h"
+
 #include <set>
 #include <string>
 #include <vector>
@@ -18,26 +20,7 @@ namespace {
 using test_files::read_file;
 using test_files::WorkDir;
 
-// Sums of products of numbers and groups; `extra` is put after the rules.
-std::string levels(const std::string& extra) {
-  return "LR (NAME (E) TITLE ('levels') RULES\n"
-         " (EXPR    (SUM)\n"
-         "  SUM     (TERM MORE (ZERO))\n"
-         "  MORE    (PLUS TERM)\n"
-         "  TERM    (FACTOR TIMES_F (ZERO))\n"
-         "  TIMES_F (TIMES FACTOR)\n"
-         "  FACTOR  'number' (NUMBER)\n"
-         "          'group' (OPEN SUM CLOSE)\n"
-         "  PLUS    ('+')\n"
-         "  TIMES   ('*')\n"
-         "  OPEN    ('(')\n"
-         "  CLOSE   (')')\n"
-         "  NUMBER  (DIGIT (REPEAT))\n"
-         "  DIGIT   ('0123456789' (CHOICE))\n"
-         " )\n"
-         " STRING (NUMBER)\n" +
-         extra + ")\n";
-}
+using test_grammars::levels;
 const std::string kCollapse = "COLLAPSE (EXPR SUM TERM FACTOR)\n";
 
 // Items of words and ignored notes: a repeated non terminal and IGNORE against COLLAPSE.

@@ -114,25 +114,7 @@ void expect_spans(const tavo::Tree& tree, const std::string& text, bool gaps_bla
 }
 
 // Sums of products with COLLAPSE: the views pass over single-child nodes.
-const char kLevels[] =
-    "LR (NAME (E) TITLE ('levels') RULES\n"
-    " (EXPR    (SUM)\n"
-    "  SUM     (TERM MORE (ZERO))\n"
-    "  MORE    (PLUS TERM)\n"
-    "  TERM    (FACTOR TIMES_F (ZERO))\n"
-    "  TIMES_F (TIMES FACTOR)\n"
-    "  FACTOR  'number' (NUMBER)\n"
-    "          'group' (OPEN SUM CLOSE)\n"
-    "  PLUS    ('+')\n"
-    "  TIMES   ('*')\n"
-    "  OPEN    ('(')\n"
-    "  CLOSE   (')')\n"
-    "  NUMBER  (DIGIT (REPEAT))\n"
-    "  DIGIT   ('0123456789' (CHOICE))\n"
-    " )\n"
-    " STRING (NUMBER)\n"
-    " COLLAPSE (EXPR SUM TERM FACTOR)\n"
-    ")\n";
+const std::string kLevels = test_grammars::levels(" COLLAPSE (EXPR SUM TERM FACTOR)\n");
 
 // A list that may be empty, as the start symbol: the root of an empty text is a node without
 // strings (an empty list inside brackets makes no node).

@@ -2,31 +2,14 @@
 // dot, the .PRS report keeps the whole tree, and a faulty section is reported in the listing.
 #include <gtest/gtest.h>
 
+#include "test_grammars.h"
+
 #include "e2e/e2e_util.h"
 
 namespace tavo_e2e {
 namespace {
 
-// Sums of products; `extra` is put after the rules.
-std::string levels(const std::string& extra) {
-  return "LR (NAME (E) TITLE ('levels') RULES\n"
-         " (EXPR    (SUM)\n"
-         "  SUM     (TERM MORE (ZERO))\n"
-         "  MORE    (PLUS TERM)\n"
-         "  TERM    (FACTOR TIMES_F (ZERO))\n"
-         "  TIMES_F (TIMES FACTOR)\n"
-         "  FACTOR  'number' (NUMBER)\n"
-         "          'group' (OPEN SUM CLOSE)\n"
-         "  PLUS    ('+')\n"
-         "  TIMES   ('*')\n"
-         "  OPEN    ('(')\n"
-         "  CLOSE   (')')\n"
-         "  NUMBER  (DIGIT (REPEAT))\n"
-         "  DIGIT   ('0123456789' (CHOICE))\n"
-         " )\n"
-         " STRING (NUMBER)\n" +
-         extra + ")\n";
-}
+using test_grammars::levels;
 
 TEST(Collapse, TreeOptionsOfASavedTable) {
   TempDir d;
