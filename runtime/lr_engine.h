@@ -173,6 +173,8 @@ struct lr__eng {
   int32_t chars;     // p->space as the next node records it
   int32_t lines;
   bool plain;        // the table skips as lr_separator does (note [which skipper])
+  struct lr__later* later = nullptr;  // the main loop's strings still to be interned (note
+                                      // [strings later]); null in the step functions
 
   explicit lr__eng(LR_P* q) : p(q), lr(q->lr), cls(q->lr->cls), states(q->lr->S), end(q->end) {
     load();
@@ -448,6 +450,68 @@ template <bool W>
   return pt;
 }
 
+// note [strings later]: interning a string reads a slot of the string index, which for a
+// text of many distinct strings is a miss of the caches nearly every time, and the loop waits
+// for it. The main loop therefore makes a string node at once but interns its text a few
+// strings later: the key is computed and its slot prefetched when the node is made, and the
+// node's text is set when kLater more strings have come, or when the loop hands nodes to
+// anyone (before a hook is asked, and when it ends). Nothing in the loop reads the text of a
+// string node; the node is complete wherever anyone else sees it.
+constexpr int32_t kLater = 16;  // a power of two
+struct lr__later {
+  struct entry {
+    LR_PT* pt;
+    lr__key k;
+  };
+  entry e[kLater];
+  int32_t at = 0;     // where the next entry goes (the oldest one when the ring is full)
+  int32_t count = 0;  // entries waiting
+};
+
+inline void lr__later_resolve(LR_P* p, const lr__later::entry& x) {
+  lr__intern_ready(p, x.k);
+  const char* t = lr__intern(p, x.k);
+  if (x.k.n == 1) p->single[static_cast<unsigned char>(*x.k.s)] = t;
+  x.pt->x = const_cast<char*>(t);
+}
+
+// Interns every string still waiting, oldest first.
+inline void lr__later_flush(LR_P* p, lr__later* l) {
+  if (l == nullptr) return;
+  for (int32_t i = 0; i < l->count; ++i) {
+    lr__later_resolve(p, l->e[(l->at - l->count + i) & (kLater - 1)]);
+  }
+  l->count = 0;
+}
+
+// lr__string_node for the main loop: the text is interned later.
+[[gnu::always_inline]] inline LR_PT* lr__string_node_later(lr__eng& e, LR2_RC* named, const char** C,
+                                                          const char* c) {
+  LR_P* p = e.p;
+  const size_t n = static_cast<size_t>(c - *C);
+  LR_PT* pt = lr__node(e, named);
+  if (n == 1 && p->single[static_cast<unsigned char>(**C)] != nullptr) {
+    pt->x = const_cast<char*>(p->single[static_cast<unsigned char>(**C)]);
+    *C = c;
+    return pt;
+  }
+  lr__later* l = e.later;
+  lr__later::entry& slot = l->e[l->at];
+  if (l->count == kLater) {
+    lr__later_resolve(p, slot);
+  } else {
+    ++l->count;
+  }
+  slot.pt = pt;
+  slot.k = lr__key_of(*C, n, e.end);
+  if (p->string_slots == 0) lr__grow_strings(p);
+  __builtin_prefetch(static_cast<const lr__slot*>(p->strings) +
+                     (slot.k.h & (static_cast<uint64_t>(p->string_slots) - 1)));
+  l->at = (l->at + 1) & (kLater - 1);
+  *C = c;
+  return pt;
+}
+
 // A fault of the table: the loop's registers are written back and the fault recorded.
 [[gnu::noinline, gnu::cold]] inline bool lr__eng_fault(lr__eng& e, const char* why) {
   e.store();
@@ -473,8 +537,9 @@ inline const LR2_RCK* lr__named(const LR2_RC* rc) {
   return reinterpret_cast<const LR2_RCK*>(rc);
 }
 
-// One reduction (lr_reduce) on the engine form.
-template <bool W>
+// One reduction (lr_reduce) on the engine form; L: the string's text is interned later (note
+// [strings later]), for the main loop.
+template <bool W, bool L = false>
 [[gnu::always_inline]] inline bool lr__reduce(lr__eng& e, LR2_S** S, const char** C, const char** c) {
   LR2_S* s = *S;
   const int64_t n = s->reduce_nt;
@@ -508,7 +573,11 @@ template <bool W>
       if constexpr (W) {
         if (lr__reserved(e, a, *C, *c, u->state)) return false;
       }
-      pt = lr__string_node(e, a->node, C, *c);
+      if constexpr (L) {
+        pt = lr__string_node_later(e, a->node, C, *c);
+      } else {
+        pt = lr__string_node(e, a->node, C, *c);
+      }
       LR_P* p = e.p;
       *c = *C = lr__skip(p, &p->space, *c, e.plain);
       e.space_changed();

@@ -130,6 +130,8 @@ namespace {
 template <bool W>
 LR_PT* lr__run(LR_P* p, LR_RUN* r, const LR_HOOK* hook) {
   lr__eng e(p);
+  lr__later later;
+  e.later = &later;
   LR2_S* S = r->S;
   const char* C = r->C;
   const char* c = r->c;
@@ -141,7 +143,7 @@ LR_PT* lr__run(LR_P* p, LR_RUN* r, const LR_HOOK* hook) {
   // One reduction that resumes in phase `s` with `k` reductions left; true when the hook
   // stopped the parse there (note [engine registers]: the hook sees the parse record).
   auto reduce = [&](int32_t s, int64_t k) __attribute__((always_inline)) -> bool {
-    if (!lr__reduce<W>(e, &S, &C, &c)) {
+    if (!lr__reduce<W, true>(e, &S, &C, &c)) {
       sound = false;
       return false;
     }
@@ -150,6 +152,7 @@ LR_PT* lr__run(LR_P* p, LR_RUN* r, const LR_HOOK* hook) {
     if (pt == nullptr || pt->rc == nullptr || pt->rc->nt == nullptr) return false;
     *r = {S, C, c, s, k, retry, false};
     e.store();
+    lr__later_flush(p, &later);
     bool stop = hook->reached(hook->ctx, r, pt);
     e.load();
     return stop;
@@ -214,6 +217,7 @@ LR_PT* lr__run(LR_P* p, LR_RUN* r, const LR_HOOK* hook) {
     }
   }
   e.store();
+  lr__later_flush(p, &later);
   if constexpr (W) lr__word_failure(p, &S, &c);
   *r = {S, C, c, bp_default, 0, retry, true};
   lr__prefault_end(p);
