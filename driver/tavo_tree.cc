@@ -49,7 +49,16 @@ namespace {
 using TAVO_POS = LR_POS;
 
 constexpr size_t kOutSize = 64 * 1024;  // note [tree output buffer]
-constexpr size_t kNumberRoom = 21;      // a sign and the 20 digits of the largest 64-bit value
+// note [piece slack]: every piece of tavo__pieces is followed by this many bytes of its own,
+// so that a short piece is copied as a block of fixed size (one move, no call) and the output
+// position then set back to the piece's end.
+constexpr size_t kPieceSlack = 64;
+constexpr size_t kNumberRoom = 21;  // a sign and the 20 digits of the largest 64-bit value
+// "00" to "99", two digits of a number at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
 // The output of one tree: its buffer, written to `f` when full and at the end.
 class tavo__out {
@@ -72,6 +81,16 @@ class tavo__out {
     }
   }
   void put(std::string_view s) { put(s.data(), s.size()); }
+  // A piece of tavo__pieces, which may be read kPieceSlack bytes beyond its end: short ones are
+  // copied in one move of fixed size.
+  void put_piece(std::string_view s) {
+    if (s.size() <= kPieceSlack && static_cast<size_t>(end() - at_) >= kPieceSlack) {
+      std::memcpy(at_, s.data(), kPieceSlack);
+      at_ += s.size();
+    } else {
+      put(s);
+    }
+  }
   template <size_t N>
   void lit(const char (&s)[N]) {
     put(s, N - 1);
@@ -86,10 +105,18 @@ class tavo__out {
     }
     char digits[kNumberRoom];
     char* q = digits + sizeof digits;
-    do {
-      *--q = static_cast<char>('0' + u % 10);
-      u /= 10;
-    } while (u != 0);
+    while (u >= 100) {
+      const char* two = kDigitPairs + 2 * (u % 100);
+      u /= 100;
+      *--q = two[1];
+      *--q = two[0];
+    }
+    if (u >= 10) {
+      *--q = kDigitPairs[2 * u + 1];
+      *--q = kDigitPairs[2 * u];
+    } else {
+      *--q = static_cast<char>('0' + u);
+    }
     size_t n = static_cast<size_t>(digits + sizeof digits - q);
     std::memcpy(at_, q, n);
     at_ += n;
@@ -147,8 +174,9 @@ class tavo__pieces {
       tavo__text t{&bytes_};
       make(t);
       s = Slot{a, b, at, bytes_.size() - at, true};
+      bytes_.append(kPieceSlack, '\0');  // note [piece slack]
       if (++count_ * 2 > slots_.size()) grow();
-      return {bytes_.data() + at, bytes_.size() - at};
+      return {bytes_.data() + at, s.n};
     }
   }
 
@@ -455,7 +483,7 @@ void tavo__json(const LR_P* p, LR_PT* root, const char* file, tavo__out& out) {
         if (comma) out.put(',');
         const char* name = lr_pt_name(pt);
         const char* symbol = tavo__symbol_of(pt);
-        out.put(pieces.get(name, symbol, [&](tavo__text& t) {
+        out.put_piece(pieces.get(name, symbol, [&](tavo__text& t) {
           t.lit("{\"name\":");
           tavo__json_string(name, t);
           t.lit(",\"symbol\":");
@@ -494,7 +522,7 @@ void tavo__sexp(const LR_P* p, LR_PT* root, const char* file, tavo__out& out) {
         if (!first) out.put(' ');
         first = false;
         const char* name = lr_pt_name(pt);
-        out.put(pieces.get(name, nullptr, [&](tavo__text& t) {
+        out.put_piece(pieces.get(name, nullptr, [&](tavo__text& t) {
           t.put('(');
           tavo__symbol(name, t);
         }));
@@ -522,7 +550,7 @@ void tavo__dot(const LR_P* p, LR_PT* root, const char* file, tavo__out& out) {
         out.number(n);
         out.lit(" [label=\"");
         const char* name = lr_pt_name(pt);
-        out.put(pieces.get(name, nullptr, [&](tavo__text& t) {
+        out.put_piece(pieces.get(name, nullptr, [&](tavo__text& t) {
           const char* s = name != nullptr ? name : "";
           tavo__dot_text(s, std::strlen(s), t);
         }));
