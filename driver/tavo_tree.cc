@@ -173,10 +173,11 @@ class tavo__pieces {
       size_t at = bytes_.size();
       tavo__text t{&bytes_};
       make(t);
-      s = Slot{a, b, at, bytes_.size() - at, true};
+      const size_t n = bytes_.size() - at;
+      s = Slot{a, b, at, n, true};
       bytes_.append(kPieceSlack, '\0');  // note [piece slack]
-      if (++count_ * 2 > slots_.size()) grow();
-      return {bytes_.data() + at, s.n};
+      if (++count_ * 2 > slots_.size()) grow();  // `s` is gone from here on
+      return {bytes_.data() + at, n};
     }
   }
 

@@ -167,5 +167,34 @@ TEST(TreeOutput, LargeTextsKeepTheirBytesInEveryForm) {
   }
 }
 
+// More names than the writer's first table of pieces holds: each of the 48 rules of ITEM has a
+// name of its own, and the text uses every one, so the table grows while names are looked up.
+TEST(TreeOutput, ManyNamesEachWrittenRight) {
+  TempDir d;
+  const std::string chars = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUV";
+  std::string g = "LR (NAME (N) RULES (S (ITEM (REPEAT))\n ITEM";
+  for (size_t i = 0; i < chars.size(); ++i) {
+    g += " 'rule" + std::to_string(i) + "' ('" + chars[i] + "')\n";
+  }
+  g += "))\n";
+  write_file(d / "N.GR", g);
+  write_file(d / "N.TXT", chars + chars);
+  RunResult r = run_tavo(d.path(), {"--check", "N.GR"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  r = run_tavo(d.path(), {"N.GR"});
+  ASSERT_EQ(r.code, 0) << r.out;
+  r = run_tavo(d.path(), {"--tree=json", "N.LRS", "N.TXT"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  size_t at = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (size_t i = 0; i < chars.size(); ++i) {
+      const std::string name = "\"name\":\"rule" + std::to_string(i) + "\"";
+      at = r.out.find(name, at);
+      ASSERT_NE(at, std::string::npos) << name << " (pass " << pass << ")";
+      at += name.size();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavo_e2e
