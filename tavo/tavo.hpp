@@ -244,8 +244,11 @@ class Children {
 
     iterator() = default;
     Node operator*() const noexcept;
+    // The parent's children in the tree itself are in the place of the children shown
+    // (note [shown nodes]): the iterator stands on one of them and shows the node shown in
+    // its place, so a step is the sibling link alone.
     iterator& operator++() noexcept {
-      pt_ = detail::next_shown(tree_, pt_);
+      pt_ = lr_pt_next(pt_);
       return *this;
     }
     iterator operator++(int) noexcept {
@@ -259,12 +262,11 @@ class Children {
     friend class Children;
     iterator(const detail::TreeView* tree, LR_PT* pt) noexcept : tree_(tree), pt_(pt) {}
     const detail::TreeView* tree_ = nullptr;
-    LR_PT* pt_ = nullptr;
+    LR_PT* pt_ = nullptr;  // a child of the parent in the tree itself; null at the end
   };
 
   iterator begin() const noexcept {
-    return iterator(tree_,
-                    parent_ != nullptr ? detail::shown(tree_, lr_pt_first(parent_)) : nullptr);
+    return iterator(tree_, parent_ != nullptr ? lr_pt_first(parent_) : nullptr);
   }
   iterator end() const noexcept { return iterator(tree_, nullptr); }
   bool empty() const noexcept { return begin() == end(); }
@@ -358,7 +360,9 @@ class Node {
   LR_PT* pt_ = nullptr;
 };
 
-inline Node Children::iterator::operator*() const noexcept { return Node(tree_, pt_); }
+inline Node Children::iterator::operator*() const noexcept {
+  return Node(tree_, detail::shown(tree_, pt_));
+}
 inline Node Preorder::iterator::operator*() const noexcept { return Node(tree_, pt_); }
 
 // The parse of one text: the tree after a successful parse, else where and why it stopped.
