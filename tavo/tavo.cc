@@ -295,10 +295,11 @@ void tavo__recover(TreeData* d, int64_t max_errors, LR_RUN r) {
 
 std::shared_ptr<LR2> tavo__share(LR2* t) { return std::shared_ptr<LR2>(t, lr2_free); }
 
-// Whether a node that a parse with the ready table `lr` makes can collapse (TreeView): the
-// nodes' components are the named copies of the engine form (the reactions' `node` and the
-// list nodes' `list`), made from the table's components; error nodes never collapse. Both are
-// looked at, so a copy that kept a bit its component lost would still count.
+// Whether a node that a parse with the ready table `lr` makes can collapse (TreeView): a
+// node's component is one of the named copies of the engine form (the reactions' `node` and
+// the list nodes' `list`), made from the table's components, or that of an error node, which
+// never collapses. The components and their copies are both looked at, so the answer holds
+// whichever of them a node's bit came from.
 bool tavo__collapses(const LR2* lr) {
   if (lr == nullptr) return false;
   for (int32_t i = 0; i < lr->RCs; ++i) {

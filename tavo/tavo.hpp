@@ -244,9 +244,9 @@ class Children {
 
     iterator() = default;
     Node operator*() const noexcept;
-    // The parent's children in the tree itself are in the place of the children shown
-    // (note [shown nodes]): the iterator stands on one of them and shows the node shown in
-    // its place, so a step is the sibling link alone.
+    // The iterator stands on a child of the parent in the tree itself and shows the node
+    // shown in its place (note [shown nodes]): each child shown stands in the place of one
+    // such child, so a step is the sibling link alone.
     iterator& operator++() noexcept {
       pt_ = lr_pt_next(pt_);
       return *this;
