@@ -36,28 +36,38 @@ struct Sum {
 
 uint64_t mix(uint64_t h, uint64_t x) { return (h ^ x) * 0x100000001b3ull; }
 
-// The walk keeps the open children ranges on a stack of its own, so any depth is walked.
+// The walk goes along the children of one node at a time, the innermost open one; before it
+// goes down into a node's children it keeps its place among their siblings on a stack of its
+// own, so any depth is walked.
 Sum checksum(tavo::Node root) {
-  uint64_t h = 0xcbf29ce484222325ull;
-  uint64_t nodes = 0;
-  std::vector<std::pair<tavo::Children::iterator, tavo::Children::iterator>> open;
-  tavo::Node n = root;
+  uint64_t h = mix(0xcbf29ce484222325ull, fnv(root.name()));
+  if (root.is_string()) h = mix(h, fnv(root.text()));
+  uint64_t nodes = 1;
+  struct Place {
+    tavo::Children::iterator at, end;
+  };
+  std::vector<Place> up;  // where the walk goes on in each open node above the innermost
+  tavo::Children::iterator at = root.children().begin(), end = root.children().end();
   for (;;) {
-    ++nodes;
-    h = mix(h, fnv(n.name()));
-    if (n.is_string()) h = mix(h, fnv(n.text()));
-    tavo::Children children = n.children();
-    open.emplace_back(children.begin(), children.end());
-    for (;;) {
-      if (open.empty()) return {nodes, h};
-      auto& [at, end] = open.back();
-      if (at != end) {
-        n = *at++;
-        break;
+    while (at != end) {
+      tavo::Node n = *at++;
+      ++nodes;
+      h = mix(h, fnv(n.name()));
+      if (n.is_string()) h = mix(h, fnv(n.text()));
+      tavo::Children children = n.children();
+      if (children.empty()) {
+        h = mix(h, ')');  // a node without children is done at once
+      } else {
+        up.push_back({at, end});
+        at = children.begin();
+        end = children.end();
       }
-      h = mix(h, ')');
-      open.pop_back();
     }
+    h = mix(h, ')');  // the innermost open node is done
+    if (up.empty()) return {nodes, h};
+    at = up.back().at;
+    end = up.back().end;
+    up.pop_back();
   }
 }
 

@@ -98,7 +98,7 @@ struct PositionTable {
   }
 };
 
-struct TreeData {
+struct TreeData : TreeView {
   std::shared_ptr<LR2> table;              // keeps the table alive: the nodes point into it
   char* file = nullptr;                    // the text read by parse_file (a data string of
                                            // u_load_ds); null when the text is elsewhere
@@ -295,6 +295,28 @@ void tavo__recover(TreeData* d, int64_t max_errors, LR_RUN r) {
 
 std::shared_ptr<LR2> tavo__share(LR2* t) { return std::shared_ptr<LR2>(t, lr2_free); }
 
+// Whether a node that a parse with the ready table `lr` makes can collapse (TreeView): a
+// node's component is one of the named copies of the engine form (the reactions' `node` and
+// the list nodes' `list`), made from the table's components, or that of an error node, which
+// never collapses. The components and their copies are both looked at, so the answer holds
+// whichever of them a node's bit came from.
+bool tavo__collapses(const LR2* lr) {
+  if (lr == nullptr) return false;
+  for (int32_t i = 0; i < lr->RCs; ++i) {
+    if (lr->RC[i].collapse) return true;
+  }
+  for (int32_t i = 0; i < lr->Ss; ++i) {
+    const LR2_S& s = lr->S[i];
+    for (int32_t k = 0; s.rx != nullptr && k < s.rxs; ++k) {
+      const LR2_RC* node = s.rx[k].node;
+      if (node == nullptr) continue;
+      const LR2_RC* list = reinterpret_cast<const LR2_RCK*>(node)->list;
+      if (node->collapse || (list != nullptr && list->collapse)) return true;
+    }
+  }
+  return false;
+}
+
 // The compile's messages, from its message records (no listing is printed and read back).
 std::vector<Message> tavo__messages(LR* lr) {
   std::vector<Message> out;
@@ -340,13 +362,15 @@ void tavo__parse(TreeData* d, const char* text, size_t length, bool copy, int64_
 // tavo__parse in a memory call (note [one out-of-memory path]): refused memory ends the parse
 // with a tree that says so, and what the parse had obtained is returned. `file` is the data
 // string that holds the text (or null), handed to the Tree.
-std::unique_ptr<TreeData> tavo__parse_in_call(const std::shared_ptr<LR2>& table, const char* text, size_t length,
-                                               bool copy, char* file, int64_t max_errors) {
+std::unique_ptr<TreeData> tavo__parse_in_call(const std::shared_ptr<LR2>& table, bool collapses,
+                                               const char* text, size_t length, bool copy,
+                                               char* file, int64_t max_errors) {
   std::unique_ptr<TreeData> d(new (std::nothrow) TreeData());
   if (d == nullptr) {
     u_free_ds(file);
     return nullptr;  // a tree without data: error() says out of memory
   }
+  d->collapses = collapses;
   d->table = table;
   d->file = file;
   M_CALL call;
@@ -372,6 +396,11 @@ std::unique_ptr<TreeData> tavo__parse_in_call(const std::shared_ptr<LR2>& table,
 }  // namespace
 
 // --- Table ---
+
+Table::Table(std::shared_ptr<LR2> table, std::shared_ptr<const std::string> image) noexcept
+    : table_(std::move(table)),
+      image_(std::move(image)),
+      collapses_(tavo__collapses(table_.get())) {}
 
 // A table built from a copy of `image` (lr2_build's checks), ready as lr2_open leaves a loaded
 // one; on failure an empty result and `*reason` set.
@@ -516,12 +545,13 @@ Table::Result Table::compile_in_call(std::string_view grammar, const CompileOpti
 Tree Table::parse(std::string_view text) const { return parse(text, ParseOptions{}); }
 
 Tree Table::parse(std::string_view text, const ParseOptions& options) const {
-  return Tree(tavo__parse_in_call(table_, text.empty() ? "" : text.data(), text.size(), true,
-                                  nullptr, options.max_errors));
+  return Tree(tavo__parse_in_call(table_, collapses_, text.empty() ? "" : text.data(),
+                                  text.size(), true, nullptr, options.max_errors));
 }
 
 Tree Table::parse_in_place(const std::string& text) const {
-  return Tree(tavo__parse_in_call(table_, text.c_str(), text.size(), false, nullptr, 1));
+  return Tree(
+      tavo__parse_in_call(table_, collapses_, text.c_str(), text.size(), false, nullptr, 1));
 }
 
 std::optional<Tree> Table::parse_file(const std::string& path) const {
@@ -530,7 +560,7 @@ std::optional<Tree> Table::parse_file(const std::string& path) const {
   std::unique_ptr<char, void (*)(char*)> file(u_load_ds(path.c_str(), &length), u_free_ds);
   if (file == nullptr) return std::nullopt;
   const char* text = file.get();
-  return Tree(tavo__parse_in_call(table_, text, length, false, file.release(), 1));
+  return Tree(tavo__parse_in_call(table_, collapses_, text, length, false, file.release(), 1));
 }
 
 std::string_view Table::name() const noexcept {
@@ -642,9 +672,9 @@ std::string_view Node::symbol() const noexcept {
 bool Node::is_error() const noexcept { return pt_ != nullptr && lr_pt_is_error(pt_); }
 
 // The node's span; all zero for a null node or one that is not in the tree.
-static detail::NodeSpan tavo__span(const detail::TreeData* tree, const LR_PT* pt) {
+static detail::NodeSpan tavo__span(const detail::TreeView* tree, const LR_PT* pt) {
   detail::NodeSpan s;
-  if (pt != nullptr) (void)tree->find(pt, &s);
+  if (pt != nullptr) (void)static_cast<const TreeData*>(tree)->find(pt, &s);
   return s;
 }
 
@@ -668,7 +698,7 @@ int64_t Node::end_column() const { return tavo__span(tree_, pt_).end.column; }
 // Up past the collapsing nodes that the node stands in for (note [shown nodes]).
 Node Node::parent() const noexcept {
   if (pt_ == nullptr) return Node();
-  const LR_PT* root = tree_->p->parse_tree;
+  const LR_PT* root = static_cast<const TreeData*>(tree_)->p->parse_tree;
   LR_PT* q = pt_;
   for (;;) {
     if (q == root) return Node();

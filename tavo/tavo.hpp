@@ -42,15 +42,27 @@
 namespace tavo {
 
 namespace detail {
+// The part of a tree's data that the inline views read (TreeData in tavo/tavo.cc is one).
+struct TreeView {
+  // Whether a node of the tree can collapse: its table has a component with the collapse bit
+  // (every node's component is a copy of one of the table's). Without one the views never test
+  // a node for lr_pt_collapses.
+  bool collapses = false;
+};
 struct TreeData;
 
 // note [shown nodes]: the views show every node but the collapsing ones (lr_pt_collapses,
 // note [collapse] in table/lr2_codec.h), each replaced by the node shown in its place below it;
-// a table without COLLAPSE shows every node. The next node shown beside `pt` (a node shown)
-// below the same shown parent: the next sibling of `pt`, else of the collapsing nodes that
-// `pt` stands in for; null when there is none. The climb ends at the root at the latest, which
-// has no sibling and no parent.
-inline LR_PT* next_shown(const LR_PT* pt) noexcept {
+// a table without COLLAPSE shows every node. The node shown in the place of `pt` (null for
+// null).
+inline LR_PT* shown(const TreeView* tree, LR_PT* pt) noexcept {
+  return tree->collapses ? lr_pt_shown(pt) : pt;
+}
+// The next node shown beside `pt` (a node shown) below the same shown parent: the next sibling
+// of `pt`, else of the collapsing nodes that `pt` stands in for; null when there is none. The
+// climb ends at the root at the latest, which has no sibling and no parent.
+inline LR_PT* next_shown(const TreeView* tree, const LR_PT* pt) noexcept {
+  if (!tree->collapses) return lr_pt_next(pt);
   for (;;) {
     if (LR_PT* next = lr_pt_next(pt)) return lr_pt_shown(next);
     const LR_PT* up = lr_pt_up(pt);
@@ -175,17 +187,17 @@ class Preorder {
     // of the node it stands in for, so only the others count a level.
     iterator& operator++() noexcept {
       if (LR_PT* first = lr_pt_first(pt_)) {
-        pt_ = lr_pt_shown(first);
+        pt_ = detail::shown(tree_, first);
         ++depth_;
         return *this;
       }
       while (pt_ != top_) {
         if (LR_PT* next = lr_pt_next(pt_)) {
-          pt_ = lr_pt_shown(next);
+          pt_ = detail::shown(tree_, next);
           return *this;
         }
         pt_ = lr_pt_up(pt_);  // the last child: its sibling word holds the parent
-        if (!lr_pt_collapses(pt_)) --depth_;
+        if (!tree_->collapses || !lr_pt_collapses(pt_)) --depth_;
       }
       pt_ = nullptr;
       return *this;
@@ -200,9 +212,9 @@ class Preorder {
 
    private:
     friend class Preorder;
-    iterator(const detail::TreeData* tree, LR_PT* top, LR_PT* pt) noexcept
+    iterator(const detail::TreeView* tree, LR_PT* top, LR_PT* pt) noexcept
         : tree_(tree), top_(top), pt_(pt) {}
-    const detail::TreeData* tree_ = nullptr;
+    const detail::TreeView* tree_ = nullptr;
     LR_PT* top_ = nullptr;  // the start node
     LR_PT* pt_ = nullptr;   // the current node; null at the end
     int64_t depth_ = 0;
@@ -214,8 +226,8 @@ class Preorder {
  private:
   friend class Node;
   friend class Tree;
-  Preorder(const detail::TreeData* tree, LR_PT* top) noexcept : tree_(tree), top_(top) {}
-  const detail::TreeData* tree_ = nullptr;
+  Preorder(const detail::TreeView* tree, LR_PT* top) noexcept : tree_(tree), top_(top) {}
+  const detail::TreeView* tree_ = nullptr;
   LR_PT* top_ = nullptr;
 };
 
@@ -232,8 +244,11 @@ class Children {
 
     iterator() = default;
     Node operator*() const noexcept;
+    // The iterator stands on a child of the parent in the tree itself and shows the node
+    // shown in its place (note [shown nodes]): each child shown stands in the place of one
+    // such child, so a step is the sibling link alone.
     iterator& operator++() noexcept {
-      pt_ = detail::next_shown(pt_);
+      pt_ = lr_pt_next(pt_);
       return *this;
     }
     iterator operator++(int) noexcept {
@@ -245,21 +260,21 @@ class Children {
 
    private:
     friend class Children;
-    iterator(const detail::TreeData* tree, LR_PT* pt) noexcept : tree_(tree), pt_(pt) {}
-    const detail::TreeData* tree_ = nullptr;
-    LR_PT* pt_ = nullptr;
+    iterator(const detail::TreeView* tree, LR_PT* pt) noexcept : tree_(tree), pt_(pt) {}
+    const detail::TreeView* tree_ = nullptr;
+    LR_PT* pt_ = nullptr;  // a child of the parent in the tree itself; null at the end
   };
 
   iterator begin() const noexcept {
-    return iterator(tree_, parent_ != nullptr ? lr_pt_shown(lr_pt_first(parent_)) : nullptr);
+    return iterator(tree_, parent_ != nullptr ? lr_pt_first(parent_) : nullptr);
   }
   iterator end() const noexcept { return iterator(tree_, nullptr); }
   bool empty() const noexcept { return begin() == end(); }
 
  private:
   friend class Node;
-  Children(const detail::TreeData* tree, LR_PT* parent) noexcept : tree_(tree), parent_(parent) {}
-  const detail::TreeData* tree_ = nullptr;
+  Children(const detail::TreeView* tree, LR_PT* parent) noexcept : tree_(tree), parent_(parent) {}
+  const detail::TreeView* tree_ = nullptr;
   LR_PT* parent_ = nullptr;
 };
 
@@ -323,10 +338,10 @@ class Node {
   // The parent, or a null Node for the root. Costs a walk over the node's later siblings.
   Node parent() const noexcept;
   Node first_child() const noexcept {
-    return pt_ != nullptr ? Node(tree_, lr_pt_shown(lr_pt_first(pt_))) : Node();
+    return pt_ != nullptr ? Node(tree_, detail::shown(tree_, lr_pt_first(pt_))) : Node();
   }
   Node next_sibling() const noexcept {
-    return pt_ != nullptr ? Node(tree_, detail::next_shown(pt_)) : Node();
+    return pt_ != nullptr ? Node(tree_, detail::next_shown(tree_, pt_)) : Node();
   }
   Children children() const noexcept { return Children(tree_, pt_); }
   // The subtree of this node in pre-order, this node first.
@@ -340,12 +355,14 @@ class Node {
   friend class Tree;
   friend class Children;
   friend class Preorder;
-  Node(const detail::TreeData* tree, LR_PT* pt) noexcept : tree_(tree), pt_(pt) {}
-  const detail::TreeData* tree_ = nullptr;
+  Node(const detail::TreeView* tree, LR_PT* pt) noexcept : tree_(tree), pt_(pt) {}
+  const detail::TreeView* tree_ = nullptr;
   LR_PT* pt_ = nullptr;
 };
 
-inline Node Children::iterator::operator*() const noexcept { return Node(tree_, pt_); }
+inline Node Children::iterator::operator*() const noexcept {
+  return Node(tree_, detail::shown(tree_, pt_));
+}
 inline Node Preorder::iterator::operator*() const noexcept { return Node(tree_, pt_); }
 
 // The parse of one text: the tree after a successful parse, else where and why it stopped.
@@ -444,13 +461,13 @@ class Table {
 
  private:
   static Result build_from_image(std::string_view image, const char** reason);  // or empty
-  Table(std::shared_ptr<LR2> table, std::shared_ptr<const std::string> image) noexcept
-      : table_(std::move(table)), image_(std::move(image)) {}
+  Table(std::shared_ptr<LR2> table, std::shared_ptr<const std::string> image) noexcept;
   // load and compile inside their memory call (tavo/tavo.cc)
   static Result load_in_call(const std::string& path);
   static Result compile_in_call(std::string_view grammar, const CompileOptions& options);
   std::shared_ptr<LR2> table_;
   std::shared_ptr<const std::string> image_;
+  bool collapses_ = false;  // a node of the table's parses can collapse (detail::TreeView)
 };
 
 // A parse that stands still at break points: after every node of the non terminals chosen with

@@ -6,6 +6,7 @@
 
 #include "test_grammars.h"
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -246,6 +247,36 @@ TEST(Collapse, TableFileCarriesIt) {
   tavo::Table plain_table = compiled(levels(""));
   const tavo::LR2* plain = plain_table.raw();
   for (int32_t i = 0; i < plain->RCs; ++i) EXPECT_EQ(plain->RC[i].collapse, 0u) << i;
+}
+
+// Every way to a tree shows the collapsed views, a table without COLLAPSE none: the views skip
+// their tests per node when no component of the table collapses, so each path must say so.
+TEST(Collapse, EveryParsePathCollapses) {
+  WorkDir dir;
+  const std::string text = "(4)*\n(5+6)";
+  const std::string file = dir / "in.txt";
+  test_files::write_file(file, text);
+  tavo::Table table = compiled(levels(kCollapse));
+  tavo::Table plain = compiled(levels(""));
+  const std::string want = dump(table.parse(text));
+  ASSERT_EQ(want.rfind("TERM@1:1\n", 0), 0u) << want;
+  auto image = tavo::Table::from_image(table.image());
+  ASSERT_TRUE(image) << image.error;
+  tavo::ParseOptions options;
+  options.max_errors = 0;
+  const tavo::Table copy = table;
+  const tavo::Table* tables[] = {&table, &copy, &*image.table};
+  for (const tavo::Table* t : tables) {
+    EXPECT_EQ(dump(t->parse(text, options)), want);
+    EXPECT_EQ(dump(t->parse_in_place(text)), want);
+    std::optional<tavo::Tree> read = t->parse_file(file);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(dump(*read), want);
+    expect_consistent(*read);
+  }
+  const std::string whole = dump(plain.parse(text));
+  EXPECT_EQ(whole.rfind("EXPR@1:1\n", 0), 0u) << whole;
+  EXPECT_EQ(dump(*plain.parse_file(file)), whole);
 }
 
 TEST(Collapse, SectionMessages) {
