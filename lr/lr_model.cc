@@ -12,10 +12,8 @@ namespace {
 
 VOID_ITEM* lr__item(const Xl* l) { return x_data<VOID_ITEM>(l); }
 
-bool lr__quoted(const VOID_ITEM* v) { return v->s != nullptr && *v->s == '\''; }
-
 // A word: non-empty text written without quotes (not an anonymous list, not a string).
-bool lr__word(const VOID_ITEM* v) { return v->k[0] != '\0' && !lr__quoted(v); }
+bool lr__word(const VOID_ITEM* v) { return v->k[0] != '\0' && !void_is_string(v); }
 
 // Option words compare without regard to case, folding ASCII letters only.
 bool lr__is(const char* k, const char* word) {
@@ -386,7 +384,7 @@ void lr__create_rcs(LR* lr) {
     LR_R* r = lr_create_rule(lr, item->line_number);
     x_list_append(&N->R, &r->r);
     r->rule_name = N->name;
-    if (next != nullptr && lr__quoted(lr__item(next))) {
+    if (next != nullptr && void_is_string(lr__item(next))) {
       item = lr__item(next);
       r->rule_name = item->k;
       Xt* q = m_new<Xt>(lr->m);
@@ -399,7 +397,8 @@ void lr__create_rcs(LR* lr) {
       l = next;
     }
     for (VOID_ITEM* c : x_list_items<VOID_ITEM>(&item->ITEM)) {
-      bool zero = lr__quoted(c) ? lr__t_component(lr, r, c) : lr__nt_component(lr, &reuse, N, r, c);
+      bool zero = void_is_string(c) ? lr__t_component(lr, r, c)
+                                    : lr__nt_component(lr, &reuse, N, r, c);
       if (!zero) zero_production = false;
     }
     if (zero_production) zeros.push_back(r);

@@ -29,8 +29,6 @@ constexpr const auto& kDefaultWhite = LR2_BLANKS;
 constexpr const char* kDefaultOpen = "/*";
 constexpr const char* kDefaultClose = "*/";
 
-bool lr__quoted(const VOID_ITEM* v) { return v->s != nullptr && *v->s == '\''; }
-
 // Words compare without regard to case, folding ASCII letters only.
 bool lr__is(const char* k, const char* word) {
   for (; *k != '\0' && *word != '\0'; ++k, ++word) {
@@ -59,7 +57,7 @@ void lr__comment(LR* lr, LR_SKIP* k, VOID_ITEM* v) {
   bool ok = true;
   bool first = true;
   for (VOID_ITEM* x : x_list_items<VOID_ITEM>(&v->ITEM)) {
-    if (!first || !lr__quoted(x)) {
+    if (!first || !void_is_string(x)) {
       lr__skip_error(lr, &LR_ERROR_SKIP::item, &LR_ERRORS::skip_items, x);
       ok = false;
     } else {
@@ -257,7 +255,7 @@ void lr_create_skip(LR* lr) {
   k->comment = m_new_array<LR_SKIP_COMMENT>(lr->m, static_cast<size_t>(n));
   bool white = false;
   for (VOID_ITEM* v : x_list_items<VOID_ITEM>(&s->ITEM)) {
-    if (!lr__quoted(v)) {
+    if (!void_is_string(v)) {
       if (!lr__is(v->k, "NONE")) {
         lr__skip_error(lr, &LR_ERROR_SKIP::item, &LR_ERRORS::skip_items, v);
       } else if (n > 1) {

@@ -20,8 +20,6 @@ namespace tavo {
 
 namespace {
 
-bool lr__quoted(const VOID_ITEM* v) { return v->s != nullptr && *v->s == '\''; }
-
 void lr__words_form(LR* lr, VOID_ITEM* v) {
   if (lr->errors.words_forms != 0) return;  // one message for the section
   lr->PERROR->words.form = v;
@@ -73,7 +71,7 @@ void lr_create_words(LR* lr) {
   const VOID_ITEM* text = nullptr;
   const VOID_ITEM* name = nullptr;
   for (VOID_ITEM* v : x_list_items<VOID_ITEM>(&s->ITEM)) {
-    const VOID_ITEM** slot = lr__quoted(v) ? &text : &name;
+    const VOID_ITEM** slot = void_is_string(v) ? &text : &name;
     if (*slot != nullptr || v->ITEM.f != nullptr || v->k[0] == '\0') {
       lr__words_form(lr, s);
       return;

@@ -284,31 +284,41 @@ inline void lr__note_keyword(LR_P* p, const char* at, const char* end, LR2_S* fr
   p->keyword_state = from;
 }
 
-// The walk of lr__locate for a table with a WORDS definition: only the matches that
-// lr__word_ok lets count.
-[[gnu::noinline]] inline bool lr__locate_words(lr__eng& e, LR2_S** S, const char** C, int32_t R) {
+// The walk of lr__locate from `*S` at `*C`: the longest match wins; with W only the matches
+// that lr__word_ok lets count (note [words]).
+template <bool W>
+[[gnu::always_inline]] inline bool lr__walk(lr__eng& e, LR2_S** S, const char** C, int32_t R) {
+  const uint8_t* cls = e.cls;
+  LR2_S* const states = e.states;
   const unsigned char* c = reinterpret_cast<const unsigned char*>(*C);
   const unsigned char* end = reinterpret_cast<const unsigned char*>(e.end);
   const LR2_S* s = *S;
   LR2_S* found = nullptr;
   const unsigned char* after = nullptr;
   while (c != end) {
-    int32_t t = s->next[R][e.cls[*c]];
+    int32_t t = s->next[R][cls[*c]];
     if (t < 0) break;
-    s = e.states + t;
+    s = states + t;
     ++c;
     if (s->REACTION != nullptr &&
-        lr__word_ok(e, s, *S, *C, reinterpret_cast<const char*>(c))) {
+        (!W || lr__word_ok(e, s, *S, *C, reinterpret_cast<const char*>(c)))) {
       found = const_cast<LR2_S*>(s);
       after = c;
     }
   }
   if (found == nullptr) return false;
-  if (found->keyword) lr__note_keyword(e.p, *C, reinterpret_cast<const char*>(after), *S);
+  if constexpr (W) {
+    if (found->keyword) lr__note_keyword(e.p, *C, reinterpret_cast<const char*>(after), *S);
+  }
   *S = found;
   *C = reinterpret_cast<const char*>(after);
   e.idle = e.run = 0;
   return true;
+}
+
+// The walk for a table with a WORDS definition, out of the loop of tables without one.
+[[gnu::noinline]] inline bool lr__locate_words(lr__eng& e, LR2_S** S, const char** C, int32_t R) {
+  return lr__walk<true>(e, S, C, R);
 }
 
 // Matching a terminal string (lr_locate_string) on the engine form.
@@ -327,28 +337,7 @@ template <bool W>
     return true;
   }
   if constexpr (W) return lr__locate_words(e, S, C, R);
-  const uint8_t* cls = e.cls;
-  LR2_S* const states = e.states;
-  const unsigned char* c = reinterpret_cast<const unsigned char*>(*C);
-  const unsigned char* end = reinterpret_cast<const unsigned char*>(e.end);
-  const LR2_S* s = *S;
-  LR2_S* found = nullptr;
-  const unsigned char* after = nullptr;
-  while (c != end) {
-    int32_t t = s->next[R][cls[*c]];
-    if (t < 0) break;
-    s = states + t;
-    ++c;
-    if (s->REACTION != nullptr) {
-      found = const_cast<LR2_S*>(s);
-      after = c;
-    }
-  }
-  if (found == nullptr) return false;
-  *S = found;
-  *C = reinterpret_cast<const char*>(after);
-  e.idle = e.run = 0;
-  return true;
+  return lr__walk<false>(e, S, C, R);
 }
 
 // The simulated reduction of lr_reduce_1 on the engine form.

@@ -169,13 +169,20 @@ TEST(Parse, ManyStringsAreInternedAndTreedInByteOrder) {
     last = s;
   }
   EXPECT_EQ(n, 3102);
-  // Equal texts share one copy.
+  // Every string node has its text (interned some strings after the node was made), and
+  // equal texts share one copy.
+  int32_t strings = 0;
   for (int32_t i = 0; i < p->V->count; ++i) {
     const LR_PT* pt = x_vector_at<LR_PT>(p->V, i);
+    if (lr_pt_named(pt)->string) {
+      ++strings;
+      EXPECT_NE(lr_pt_text(pt), nullptr) << i;
+    }
     if (lr_pt_text(pt)) {
       EXPECT_EQ(x_tree_get(&p->T, lr_pt_text(pt)), lr_pt_text(pt));
     }
   }
+  EXPECT_EQ(strings, 2 * (2 * 3000 + 4 * 100));  // numbers, '+' and ';' of both rounds
 }
 
 TEST(Parse, SumsWithCommentsAndLineBreaks) {
